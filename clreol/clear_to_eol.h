@@ -1,0 +1,10 @@
+// Clear to the end of a line on both screens.
+#pragma once
+
+#include <cstdint>
+
+namespace door {
+
+void ClearToEol(int16_t row, int16_t col, int16_t bg);
+
+}  // namespace door

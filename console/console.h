@@ -1,0 +1,65 @@
+// The program's local console: the screen model, its interpreter, the view on
+// the sysop's terminal and the local keyboard.
+//
+// Routines write locally only through these calls. Without a view (no
+// controlling terminal, or that terminal is the caller's link) the model is
+// still kept, nothing is drawn, and there are no local keys.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/ansi_interpreter.h"
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace door {
+
+ScreenModel& LocalScreen();
+AnsiInterpreter& LocalInterpreter();
+
+// Writes bytes as the console device would: through the ANSI interpreter.
+void LocalWrite(std::string_view bytes);
+// Cursor to (row, col), 1-based.
+void LocalGotoXY(int row, int col);
+// Current text colour from PC colour numbers (fg 0-31, 16 and up blinking).
+void LocalColor(int fg, int bg);
+void LocalSetAttr(uint8_t attr);
+// Scrolling window rows top..bottom.
+void LocalSetWindow(int top, int bottom);
+// Blanks the current window in the current colour; cursor to its top-left.
+void LocalClearWindow();
+void LocalShowCursor(bool visible);
+// A beep on the sysop's terminal (counted, and sounded when there is a view).
+void LocalBeep();
+int LocalBeepCount();
+// Writes one cell without moving the cursor (the BIOS write at a position).
+void LocalPutCell(int row, int col, uint8_t ch, uint8_t attr);
+
+// Next local key without waiting: "" when none; NUL + scan code for an
+// extended key.
+std::string LocalReadKey();
+// Descriptor the local keyboard can be waited on with, -1 when none.
+int LocalKeyFd();
+
+// Draws the model on the view when it changed (called before every wait).
+void LocalRefresh();
+
+// Brings up the view on the controlling terminal when there is one and it is
+// not linkFd's terminal (linkFd -1: no link). Returns true when a view is up.
+bool ConsoleStartView(int linkFd);
+// Puts the sysop's terminal back as it was (the end of the program, the shell).
+void ConsoleStopView();
+bool ConsoleHasView();
+
+// Replaces the key source (tests install ScriptedKeys).
+void ConsoleUseKeys(std::unique_ptr<KeySource> keys);
+// A fresh headless console: blank model, window 1-25, cursor 1,1, attr 7,
+// no keys. Tests call it before each case.
+void ConsoleReset();
+// The scripted keyboard installed by ConsoleReset.
+ScriptedKeys& TestKeys();
+
+}  // namespace door

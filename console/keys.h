@@ -1,0 +1,61 @@
+// Keys from the sysop's terminal, decoded into PC keys.
+//
+// A PC key is a string: one character for an ordinary key, or a character 0
+// followed by the PC scan code for F1-F10, the cursor keys, Home, End, PgUp,
+// PgDn, Ins, Del and Alt plus a letter.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+// Decodes terminal input bytes into PC keys, without blocking. ESC alone is
+// told apart from the start of a sequence by a time-out: the caller feeds
+// bytes as they come and calls Flush when no more arrived within it.
+class KeyDecoder {
+ public:
+  enum class Result { Key, NeedMore, NoMatch };
+  // Feeds one byte; when a key is complete it is appended to out.
+  void Feed(uint8_t byte, std::deque<std::string>& out);
+  // The time-out expired with a partial sequence pending: a lone ESC becomes
+  // the ESC key; any other partial sequence is dropped (or ESC + letter is
+  // taken as Alt + letter).
+  void Flush(std::deque<std::string>& out);
+  bool pending() const { return !buf_.empty(); }
+
+ private:
+  std::string buf_;
+};
+
+// PC scan-code key for a complete terminal sequence, or "" when the sequence
+// is not in the table. Exposed for the key table's tests.
+std::string PcKeyForSequence(std::string_view seq);
+
+// A source of local keys.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Next key, "" when none is waiting. Never blocks.
+  virtual std::string Poll() = 0;
+  // Descriptor to wait on, -1 when there is none.
+  virtual int Fd() const { return -1; }
+};
+
+// Keys a test pushes.
+class ScriptedKeys : public KeySource {
+ public:
+  void Push(std::string key) { keys_.push_back(std::move(key)); }
+  // Pushes each character of text as one key.
+  void Type(std::string_view text);
+  std::string Poll() override;
+  size_t size() const { return keys_.size(); }
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+}  // namespace door

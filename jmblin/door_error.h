@@ -1,0 +1,27 @@
+// The error report: local screen, error file, end of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace door {
+
+// Text of an error number ("Undefined error" for codes not in the table).
+std::string ErrorText(int16_t errorNumber);
+// The two lines of the error file, without CR LF, for the clock's now.
+std::string ErrorLineTrapForm(int16_t errorNumber, int16_t location);
+std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location);
+// A number field: blank or minus, digits, one trailing blank.
+std::string NumberField(int32_t value);
+// Appends one line (CR LF added) to JMBLIN.ERR under a lock.
+void AppendErrorLine(const std::string& line);
+
+// Shows the failure, appends the trap-form line, releases the link and ends
+// the program with exit code 0. Never returns.
+[[noreturn]] void DoorError(int16_t errorNumber, int16_t location);
+
+// Runs body under the outermost trap: a trapped failure becomes DoorError,
+// and every end of the program (DoorEnd) returns its exit code here.
+int RunDoor(void (*body)());
+
+}  // namespace door

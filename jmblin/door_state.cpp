@@ -1,0 +1,9 @@
+#include "jmblin/door_state.h"
+
+namespace door {
+
+DoorState ds;
+
+void ResetDoorState() { ds = DoorState{}; }
+
+}  // namespace door

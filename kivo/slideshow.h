@@ -1,0 +1,23 @@
+// The slide-show door: title screen, numbered pages, reader log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace door::kivo {
+
+// The whole program: returns the exit code for the BBS.
+int Main(int argc, char** argv);
+// The application's flow after the door identity is stored (runs under
+// RunDoor; ends only through DoorExit or the error trap).
+void SlideShow();
+
+// Counts 1.dat, 2.dat, ... (at most 1000) and shows them; returns the page
+// number at which the reader stopped (the count plus 1 after the last page).
+int16_t PageSequence();
+// Appends the reader's line to BBSKIVO.LOG.
+void AppendReaderLog(int16_t page);
+// The reader line (without CR LF) for the clock's now.
+std::string ReaderLogLine(const std::string& userName, int16_t page);
+
+}  // namespace door::kivo

@@ -1,0 +1,78 @@
+// The link to the caller, and the carrier-loss event.
+//
+// One interface, three backends chosen at open: FOSSIL mode on standard input
+// and output, UART mode on the device that COMn names (default
+// /dev/ttyS<n-1>), and the in-memory test link. Reads never wait; sends wait
+// only as flow control requires and drop the rest when the carrier goes. A
+// peer that went away (end of file, EIO, EPIPE, a hang-up) is a lost carrier,
+// never a crash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+// Opens the link. FOSSIL (fossil != 0): word receives 0x1954 when standard
+// input and output are both open. UART: word is the IRQ (unused on Linux).
+// speed 0 keeps the line settings the BBS left; flow 3 = XON/XOFF and RTS/CTS.
+void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity,
+                int32_t speed, int16_t flow, int16_t fossil);
+// Puts the port back as found at open; DTR is not dropped. FOSSIL mode never
+// closes descriptors 0 and 1.
+void SerialClose();
+bool SerialIsOpen();
+// Discards received bytes not yet read.
+void SerialPurge();
+// 1 if a received byte waits, else 0; raises the carrier-loss event when the
+// carrier is down.
+int16_t SerialWaiting();
+// Next received byte, 0 at once when none waits.
+uint8_t SerialRead();
+// Nonzero while carrier detect is down; 0 when up or the link is not open.
+int16_t SerialCarrierLost();
+void SerialSetDtr(int16_t on);
+// Sends every byte in order, waiting as flow control requires; when the
+// carrier drops, raises the carrier-loss event and drops the rest.
+void SerialSend(std::string_view text);
+
+// Waits until the link or otherFd (the local keyboard; -1 for none) has input,
+// or timeoutMs passes, through the clock. True when input is waiting.
+bool SerialWaitInput(int otherFd, int timeoutMs);
+// Descriptor of the link's input, -1 when none (the test link has none).
+int SerialInputFd();
+
+// The in-memory link for tests. UseTestLink installs it as the backend that
+// the next SerialOpen opens, and opens it.
+struct TestLink {
+  std::string incoming;  // bytes the caller will send, read from the front
+  std::string sent;      // every byte the door sent
+  bool carrier = true;
+  bool dtr = true;
+  bool open = false;
+  int opens = 0, closes = 0, purges = 0;
+  int16_t fossilAnswer = 0x1954;  // what a FOSSIL open answers
+  // Bytes SerialSend delivers before the carrier drops (-1: never drops).
+  int64_t dropCarrierAfter = -1;
+};
+TestLink& UseTestLink();
+// Removes any test link and closes the link (fresh state for a test).
+void SerialReset();
+
+// The carrier-loss event.
+using CarrierHandler = void (*)();
+void CarrierEventOn(CarrierHandler handler);
+void CarrierEventOff();
+bool CarrierEventEnabled();
+// Remembers a raise when the event is enabled; a raise while disabled is lost.
+void CarrierRaise();
+// A step boundary: when enabled and raised, forgets the raise and runs the
+// handler (which may end the door).
+void CarrierStepBoundary();
+
+// Installs SIGHUP (raises the event, marks the carrier lost) and ignores
+// SIGPIPE. main calls it once.
+void SerialInstallSignals();
+
+}  // namespace door

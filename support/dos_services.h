@@ -1,0 +1,37 @@
+// Console and DOS-style support routines on the Linux platform layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+// Large letters from the door's own 8 x 8 font, on the local screen only.
+// fill "" draws with character 219.
+void BigBanner(std::string_view text, std::string_view fill, int16_t row, int16_t col,
+               int16_t attribute);
+// Erases the local cell before the cursor and returns its position.
+void LocalBackspace(int16_t& row, int16_t& col);
+void PackAttribute(int16_t fg, int16_t bg, int16_t& attribute);
+int16_t PackAttribute(int16_t fg, int16_t bg);
+void UnpackAttribute(int16_t& fg, int16_t& bg, int16_t attribute);
+// Waits about units seconds through the clock (the view is drawn first).
+void Delay(int16_t units);
+// As Delay, but a local key ends the wait early (the key is consumed).
+void DelayOrKey(int16_t units);
+// 0 when the name exists, -1 when missing or empty.
+int16_t FileExists(std::string_view name);
+// -1 when the file can be opened for reading, 0 when it cannot. Never throws.
+int16_t FileCanOpen(std::string_view name);
+void FlushLocalKeys();
+void DosVersion(int16_t& major, int16_t& minor);
+// Tests make DosVersion answer another major version (0 = the platform's).
+void SetDosVersionForTest(int16_t major);
+void SetExitCode(int16_t code);
+int32_t SecondsOfDay();
+// hh:mm:ss of the clock, and mm-dd-yyyy.
+std::string TimeText();
+std::string DateText();
+
+}  // namespace door

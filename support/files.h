@@ -1,0 +1,60 @@
+// The one place through which the door names and opens its files.
+//
+// Names come from a DOS world: "\" separators, upper-cased drop-file paths,
+// names like BBSKIVO.LOG written in one case. ResolvePath accepts "\" as a
+// separator and, where the exact name does not exist, finds each path
+// component without regard to case. A name that exists nowhere resolves to
+// the name as given (with "/" separators), so a new file gets that name.
+//
+// The writing helpers are made for several nodes at once: appends are one
+// whole-line write under a lock, and a line file is replaced whole (written
+// beside it, then renamed over it, keeping its permissions).
+// Helpers that return bool never throw; the others raise a trapped failure
+// (support/failure.h) with the error number matching the system error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace door {
+
+std::string ResolvePath(std::string_view name);
+
+// True when the resolved name exists (any kind of file).
+bool PathExists(std::string_view name);
+// True when the resolved name can be opened for reading.
+bool PathReadable(std::string_view name);
+
+// Whole file as bytes; nullopt when it cannot be read. Never throws.
+std::optional<std::string> TryReadFile(std::string_view name);
+// Whole file as bytes; a trapped failure when it cannot be read.
+std::string ReadFileOrFail(std::string_view name);
+
+// Splits text into lines: CR LF ends a line, and so does a lone LF; a final
+// line without an end counts. At most maxLines lines (0 = all).
+std::vector<std::string> SplitLines(std::string_view text, size_t maxLines = 0);
+
+// Appends bytes (normally one line with its CR LF) in one write under an
+// exclusive lock; creates the file when missing. Trapped failure on error.
+void AppendLocked(std::string_view name, std::string_view bytes);
+// As AppendLocked, but writes header first when the file is new or empty,
+// inside the same lock, so two nodes never both write the header.
+void AppendLockedWithHeader(std::string_view name, std::string_view header,
+                            std::string_view bytes);
+
+// Replaces the file's content in one step: writes a temporary file in the same
+// directory, flushes it, renames it over the old one; the old permissions are
+// kept. On any failure the old file is untouched and a trapped failure is
+// raised.
+void ReplaceFileAtomically(std::string_view name, std::string_view content);
+
+// Deletes the file; false when it could not be deleted.
+bool RemoveFile(std::string_view name);
+
+// Size in bytes, or -1 when it cannot be read.
+int64_t FileSize(std::string_view name);
+
+}  // namespace door
