@@ -53,6 +53,12 @@ bool ConsoleStartView(int linkFd);
 // Puts the sysop's terminal back as it was (the end of the program, the shell).
 void ConsoleStopView();
 bool ConsoleHasView();
+// The program allows a view (main does; tests never do, so a test run never
+// takes over the terminal it was started from). ConsoleReset disallows it.
+void ConsoleAllowView(bool allowed);
+// Milliseconds until a partly received key sequence must be taken as it is
+// (a lone ESC), -1 when none is pending: the input loop wakes up for it.
+int LocalKeyTimeoutMs();
 
 // Replaces the key source (tests install ScriptedKeys).
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys);

@@ -10,7 +10,8 @@ namespace door {
 
 // Numeric value of a text: leading blanks skipped, optional sign, the number
 // up to the first character that cannot continue it, rounded to the nearest
-// integer; no number gives 0. Saturates instead of overflowing.
+// integer; no number gives 0. A value that does not fit the field is a
+// trapped failure (error 6, Overflow).
 double NumericValue(std::string_view text);
 int16_t NumericValue16(std::string_view text);
 int32_t NumericValue32(std::string_view text);
@@ -35,7 +36,15 @@ void SetLoginMinuteFromTime();
 // loginTime := hh:mm of now, loginMinute from it.
 void SetLoginTimeToNow();
 
-// The readers.
+// The readers, one per format; each sets dropFileType first.
 void ReadDoorSys();
+void ReadPcboardSys();
+void ReadUsersSys();
+void ReadCallinfoBbs();
+void ReadDorinfoDef();
+void ReadSfdoorsDat();
+void ReadUserinfoDat();
+void ReadGtuserBbs();
+void ReadTribbsSys();
 
 }  // namespace door

@@ -195,6 +195,7 @@ struct DoorState {
   std::string commandLine;   // upper-cased (a-z only), leading blanks removed
   int16_t linkOpened = 0;    // 1 once start-up has opened the serial link
   int16_t pendingError = 0;  // error number being handed to the error report
+  int16_t pendingErrorLocation = 0;
 };
 
 // The program-wide record.

@@ -15,6 +15,7 @@ namespace door {
 struct DateTime {
   int year = 1994, month = 12, day = 21;
   int hour = 0, minute = 0, second = 0;
+  int millisecond = 0;
 };
 
 class Clock {
