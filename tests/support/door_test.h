@@ -13,6 +13,7 @@
 #include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/clock.h"
+#include "support/failure.h"
 
 namespace door::test {
 
