@@ -22,18 +22,60 @@ class AnsiInterpreter {
   void Reset();
   int bellCount() const { return bells_; }
 
+  // Longest ANSI music string swallowed before the interpreter gives up
+  // waiting for its end mark and goes back to showing text.
+  static constexpr int kMaxMusicBytes = 512;
+  // Parameters are capped here, so a run of digits cannot overflow.
+  static constexpr int kMaxParamValue = 9999;
+
  private:
   // Defined in the .cpp; kept here so the state survives split writes.
-  enum class State : uint8_t { Ground, Escape, Csi, Music, Discard };
+  enum class State : uint8_t { Ground, Escape, EscapeIntermediate, Csi, Music, Discard };
+  void Ground(uint8_t byte);
+  void Escape(uint8_t byte);
+  void EscapeIntermediate(uint8_t byte);
+  void Csi(uint8_t byte);
+  void Music(uint8_t byte);
+  void Discard(uint8_t byte);
+  // C0 controls act in every state but music, as in the DEC model.
+  void Execute(uint8_t byte);
+  void Print(uint8_t byte);
+  void LineFeed();
+  void EnterCsi();
   void Dispatch(char final);
+  // Parameter i, or 0 when missing.
+  int Param(int i) const;
+  // Parameter i as a count or position: missing and 0 both mean 1.
+  int Count(int i) const;
+
+  void CursorPosition();
+  void CursorUp();
+  void CursorDown();
+  void CursorForward();
+  void CursorBack();
+  void EraseDisplay();
+  void EraseLine();
+  void SelectGraphicRendition();
+  uint8_t ComposeAttr() const;
+
   ScreenModel& screen_;
   State state_ = State::Ground;
   static constexpr int kMaxParams = 16;
-  int params_[kMaxParams] = {};
+  int params_[kMaxParams] = {};  // -1 = missing
   int paramCount_ = 0;
   bool paramOverflow_ = false;
   char intermediate_ = 0;
+  char private_ = 0;  // a leading < = > ? marker
   int savedRow_ = 1, savedCol_ = 1;
+  // Working cursor of the sequence being dispatched, clamped once after.
+  int row_ = 1, col_ = 1;
+  // Colour as the sequences set it, before reverse and conceal are applied;
+  // lastAttr_ tells when someone else changed the attribute since.
+  uint8_t baseAttr_ = 0x07;
+  uint8_t lastAttr_ = 0x07;
+  bool reverse_ = false;
+  bool conceal_ = false;
+  int musicBytes_ = 0;
   int bells_ = 0;
   friend struct AnsiInterpreterAccess;
 };

@@ -27,7 +27,14 @@ class KeyDecoder {
   void Flush(std::deque<std::string>& out);
   bool pending() const { return !buf_.empty(); }
 
+  // How far a partial sequence (starting with ESC) has got.
+  static Result Classify(std::string_view seq);
+
+  // A sequence is kept to this length; a longer one is still swallowed whole.
+  static constexpr size_t kMaxSequence = 32;
+
  private:
+  void FeedPlain(uint8_t byte, std::deque<std::string>& out);
   std::string buf_;
 };
 
@@ -43,6 +50,33 @@ class KeySource {
   virtual std::string Poll() = 0;
   // Descriptor to wait on, -1 when there is none.
   virtual int Fd() const { return -1; }
+  // Milliseconds until a partial key sequence times out, -1 when none.
+  virtual int TimeoutMs() const { return -1; }
+};
+
+// Keys from a terminal: reads its descriptor without blocking and decodes
+// the bytes. Owns the descriptor. When the terminal goes away (end of file,
+// an I/O error) the descriptor is closed and no more keys come.
+class TerminalKeys : public KeySource {
+ public:
+  // A lone ESC is taken as the ESC key when nothing follows it within this.
+  static constexpr int kEscapeTimeMs = 50;
+
+  explicit TerminalKeys(int fd) : fd_(fd) {}
+  ~TerminalKeys() override;
+  TerminalKeys(const TerminalKeys&) = delete;
+  TerminalKeys& operator=(const TerminalKeys&) = delete;
+
+  std::string Poll() override;
+  int Fd() const override { return fd_; }
+  int TimeoutMs() const override;
+
+ private:
+  void ReadAvailable();
+  int fd_;
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;
+  int64_t lastByteMs_ = 0;
 };
 
 // Keys a test pushes.

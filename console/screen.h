@@ -16,12 +16,18 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A cleared cell: a blank in light grey on black.
+inline constexpr Cell kBlankCell{' ', 0x07};
+
 class ScreenModel {
  public:
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;
 
   ScreenModel();
+  // Back to a fresh screen: blank cells, cursor 1,1 shown, attribute 07h,
+  // window 1-25. The change counter keeps counting.
+  void Reset();
 
   // Bounds-checked cell access, 1-based; out of range reads a blank cell and
   // writes nothing.
@@ -35,17 +41,19 @@ class ScreenModel {
   uint8_t attr() const { return attr_; }
   void SetAttr(uint8_t attr) { attr_ = attr; }
   bool cursorVisible() const { return cursorVisible_; }
-  void SetCursorVisible(bool v) { cursorVisible_ = v; }
+  void SetCursorVisible(bool v);
 
   // Scrolling window, rows top..bottom inclusive (1-23 for the door's
   // output, 1-25 when a routine widens it).
   int windowTop() const { return top_; }
   int windowBottom() const { return bottom_; }
+  // Clamped to the screen; a bottom above top becomes top.
   void SetWindow(int top, int bottom);
 
   // Scrolls the window up one row; the new bottom row is blank in attr.
   void ScrollUp();
-  // Blanks cells [col1, col2] of a row in the current attribute.
+  // Blanks cells [col1, col2] of a row in the current attribute (the span
+  // is clipped to the screen).
   void ClearSpan(int row, int col1, int col2);
   // Blanks the whole window in the current attribute and homes the cursor
   // to the window's top-left.
@@ -64,6 +72,9 @@ class ScreenModel {
   bool cursorVisible_ = true;
   int top_ = 1, bottom_ = 25;
   uint64_t generation_ = 0;
+
+  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  void Changed() { ++generation_; }
 };
 
 }  // namespace door

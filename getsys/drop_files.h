@@ -8,36 +8,64 @@
 
 namespace door {
 
-// Numeric value of a text: leading blanks skipped, optional sign, the number
-// up to the first character that cannot continue it, rounded to the nearest
-// integer; no number gives 0. A value that does not fit the field is a
-// trapped failure (error 6, Overflow).
+// Numeric value of a text: leading blanks skipped, an optional sign, decimal
+// digits with an optional point and fraction; the number ends at the first
+// character that cannot continue it (there is no exponent: "8E1" is 8, as a
+// data-bits line may read). The value is rounded to the nearest integer, a
+// half to the even neighbour; text without a number gives 0.
+//
+// NumericValue gives the rounded value (plus or minus infinity beyond the
+// 64-bit range) and never fails. NumericValue16 and NumericValue32 raise a
+// trapped failure, error 6 (Overflow), at the current location when the
+// value does not fit the field.
 double NumericValue(std::string_view text);
 int16_t NumericValue16(std::string_view text);
 int32_t NumericValue32(std::string_view text);
 
 // Format chosen by the end of an upper-cased path: the dropFileType it
-// reads, or 0 when no test holds.
+// reads, or 0 when no test holds. The tests run in a fixed order, the first
+// that holds wins; a path shorter than a name simply does not end in it.
 int16_t DropFileTypeForPath(std::string_view upperPath);
 
-// Shows "Error reading System File!!" and ends through DoorError(53,
-// location) when the file cannot be opened.
+// Blanks all 25 local rows in light grey on black and puts the scrolling
+// window back; used before the drop-file error messages, after which the
+// door ends or shuts down, so the status rows go as well.
+void ClearWholeLocalScreen();
+
+// Returns when the file can be opened for reading. Otherwise shows "Error
+// reading System File!!" on the cleared local screen, waits up to 4 seconds
+// (a local key ends the wait) and ends through DoorError(53, location).
 void CheckDropFile(const std::string& path, int16_t location);
 
-// Reads up to count lines (CR LF or a lone LF end a line); missing lines are
-// empty; blanks trimmed unless trim is false. A read failure is trapped.
+// Reads up to count lines through the file-name layer (CR LF or a lone LF
+// end a line; a Ctrl-Z ends a DOS text file); lines the file lacks are
+// empty, so the result always holds count lines. Blanks (spaces, not tabs)
+// are trimmed at both ends unless trim is false. A file that cannot be read
+// is a trapped failure with the matching error number.
 std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim = true);
 
-// comPort from a port name ("COM1:" gives 1); an unusable port makes the
-// call local (comPort 0, localMode 1, connectSpeed "LOCAL").
+// comPort from a port name: the text after the first three characters
+// ("COM1:" gives 1). A value outside 1-15, or no number, makes the call
+// local: comPort 0, localMode 1, connectSpeed "LOCAL".
 void SetPortFromName(std::string_view name);
-// loginMinute from loginTime (hh:mm).
+// loginMinute from loginTime: the first two characters' value x 60 plus the
+// last two characters' value (a shorter text uses what it has).
 void SetLoginMinuteFromTime();
-// loginTime := hh:mm of now, loginMinute from it.
+// loginTime := hh:mm of the clock now, loginMinute from it.
 void SetLoginTimeToNow();
 
 // The readers, one per format; each sets dropFileType first.
+//
+// ReadDoorSys reads dropFilePath under the trap at location 30; a file that
+// cannot be opened ends through CheckDropFile (error 53 at 30), a number
+// that does not fit its field ends in error 6 at 30.
 void ReadDoorSys();
+
+// The other formats are not read by this build yet. Each reader sets its
+// dropFileType, then tells the sysop on the local screen that the door
+// cannot read that format and to configure DOOR.SYS instead, waits 3
+// seconds and ends the program with exit code 0 (without DoorExit, so the
+// drop file is left as the BBS wrote it).
 void ReadPcboardSys();
 void ReadUsersSys();
 void ReadCallinfoBbs();

@@ -20,4 +20,14 @@ void AppendReaderLog(int16_t page);
 // The reader line (without CR LF) for the clock's now.
 std::string ReaderLogLine(const std::string& userName, int16_t page);
 
+// The highest n (at most kMaxPages) for which 1.dat to n.dat all exist.
+inline constexpr int16_t kMaxPages = 1000;
+int16_t CountPages();
+// The page file's name: the number in decimal followed by ".dat".
+std::string PageFileName(int16_t page);
+
+// Discards pending input, waits for one key (180 s at most, not echoed) and
+// returns it upper-cased; "-1" when the wait timed out.
+std::string ReadOneKey();
+
 }  // namespace door::kivo

@@ -31,11 +31,15 @@ int16_t SerialWaiting();
 // Next received byte, 0 at once when none waits.
 uint8_t SerialRead();
 // Nonzero while carrier detect is down; 0 when up or the link is not open.
+// An open that failed counts as a carrier that is down until SerialClose.
 int16_t SerialCarrierLost();
 void SerialSetDtr(int16_t on);
 // Sends every byte in order, waiting as flow control requires; when the
 // carrier drops, raises the carrier-loss event and drops the rest.
 void SerialSend(std::string_view text);
+// How long a send may make no progress (the caller's terminal stopped
+// reading) before the peer counts as gone; 0 puts back the 30 s default.
+void SerialSetSendStallLimitMs(int ms);
 
 // Waits until the link or otherFd (the local keyboard; -1 for none) has input,
 // or timeoutMs passes, through the clock. True when input is waiting.
@@ -44,7 +48,10 @@ bool SerialWaitInput(int otherFd, int timeoutMs);
 int SerialInputFd();
 
 // The in-memory link for tests. UseTestLink installs it as the backend that
-// the next SerialOpen opens, and opens it.
+// every later SerialOpen reopens, and opens it; a second call returns the same
+// link (reopened if it was closed). A FOSSIL open answers fossilAnswer and
+// leaves the link closed unless that is 0x1954. After SerialClose, sent and
+// the counters stay readable until SerialReset.
 struct TestLink {
   std::string incoming;  // bytes the caller will send, read from the front
   std::string sent;      // every byte the door sent
@@ -57,7 +64,8 @@ struct TestLink {
   int64_t dropCarrierAfter = -1;
 };
 TestLink& UseTestLink();
-// Removes any test link and closes the link (fresh state for a test).
+// Closes the link, removes any test link, switches the event off and forgets
+// a SIGHUP (fresh state for a test).
 void SerialReset();
 
 // The carrier-loss event.
@@ -65,14 +73,17 @@ using CarrierHandler = void (*)();
 void CarrierEventOn(CarrierHandler handler);
 void CarrierEventOff();
 bool CarrierEventEnabled();
+// True when a raise waits for the next step boundary.
+bool CarrierEventPending();
 // Remembers a raise when the event is enabled; a raise while disabled is lost.
 void CarrierRaise();
 // A step boundary: when enabled and raised, forgets the raise and runs the
-// handler (which may end the door).
+// handler (which may end the door). A handler that is already running is not
+// entered again, and raises made while it runs are not remembered.
 void CarrierStepBoundary();
 
-// Installs SIGHUP (raises the event, marks the carrier lost) and ignores
-// SIGPIPE. main calls it once.
+// Installs SIGHUP (marks the carrier lost, so the next send or wait raises
+// the event) and ignores SIGPIPE. main calls it once.
 void SerialInstallSignals();
 
 }  // namespace door

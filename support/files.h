@@ -57,4 +57,10 @@ bool RemoveFile(std::string_view name);
 // Size in bytes, or -1 when it cannot be read.
 int64_t FileSize(std::string_view name);
 
+// The error number for a system error met on a resolved path: a missing file
+// is "File not found", a missing directory on the way "Path not found".
+int16_t ErrorNumberForPath(int err, std::string_view resolvedPath);
+// Raises the trapped failure for a system error met on a resolved path.
+[[noreturn]] void FailForPath(int err, std::string_view resolvedPath);
+
 }  // namespace door

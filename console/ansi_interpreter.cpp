@@ -1,0 +1,360 @@
+// The local console's ANSI interpreter.
+//
+// States and byte classes follow the DEC parser model described at
+// https://vt100.net/emu/dec_ansi_parser, cut down to what a DOS ANSI console
+// driver understands:
+//
+//   state          byte                     action
+//   Ground         ESC                      -> Escape
+//                  BEL BS TAB LF CR         execute
+//                  anything else            print (CP437 glyph, controls too)
+//   Escape         [                        -> Csi (parameters cleared)
+//                  ESC                      -> Escape again
+//                  0x20-0x2F                -> EscapeIntermediate
+//                  C0 control               execute, stay
+//                  anything else            swallowed -> Ground
+//   EscapeInterm.  0x20-0x2F                collect, stay
+//                  0x30-0x7E                swallowed -> Ground
+//   Csi            0-9 ;                    collect parameter
+//                  < = > ? (first byte)     collect private marker
+//                  0x20-0x2F                collect intermediate
+//                  0x40-0x7E                dispatch -> Ground (or Music)
+//                  : or misplaced 0x30-0x3F -> Discard
+//   Discard        0x40-0x7E                -> Ground, nothing done
+//   Music          0x0E                     -> Ground (end of the tune)
+//                  ESC                      -> Escape (a broken tune)
+//   In Escape, Csi and Discard, ESC restarts a sequence and CAN/SUB abandon
+//   it; other C0 controls are executed where they stand.
+//
+// The cursor rules are those of the DOS driver: no pending wrap (the
+// character in column 80 is written and the cursor goes straight to column 1
+// of the next row), moves clamped to the screen rather than the window.
+#include "console/ansi_interpreter.h"
+
+#include <algorithm>
+
+namespace door {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kSub = 0x1A;
+constexpr uint8_t kMusicEnd = 0x0E;
+
+// ANSI colour order (black red green yellow blue magenta cyan white) to the
+// PC's (black blue green cyan red magenta brown white).
+constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+bool IsC0(uint8_t b) { return b < 0x20; }
+
+}  // namespace
+
+void AnsiInterpreter::Feed(std::string_view bytes) {
+  for (char c : bytes) Feed(c);
+}
+
+void AnsiInterpreter::Feed(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  switch (state_) {
+    case State::Ground: Ground(byte); break;
+    case State::Escape: Escape(byte); break;
+    case State::EscapeIntermediate: EscapeIntermediate(byte); break;
+    case State::Csi: Csi(byte); break;
+    case State::Music: Music(byte); break;
+    case State::Discard: Discard(byte); break;
+  }
+}
+
+void AnsiInterpreter::Reset() {
+  state_ = State::Ground;
+  paramCount_ = 0;
+  paramOverflow_ = false;
+  intermediate_ = private_ = 0;
+  savedRow_ = savedCol_ = 1;
+  baseAttr_ = lastAttr_ = 0x07;
+  reverse_ = conceal_ = false;
+  musicBytes_ = 0;
+  bells_ = 0;
+}
+
+void AnsiInterpreter::Ground(uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::Escape;
+    return;
+  }
+  switch (byte) {
+    case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0D: Execute(byte); return;
+    default: Print(byte); return;
+  }
+}
+
+void AnsiInterpreter::Escape(uint8_t byte) {
+  if (byte == '[') {
+    EnterCsi();
+  } else if (byte == kEsc) {
+    state_ = State::Escape;
+  } else if (IsIntermediate(byte)) {
+    state_ = State::EscapeIntermediate;
+  } else if (byte == kCan || byte == kSub) {
+    state_ = State::Ground;
+  } else if (IsC0(byte)) {
+    Execute(byte);
+  } else {
+    state_ = State::Ground;  // the driver knows no ESC x sequence: swallow it
+  }
+}
+
+void AnsiInterpreter::EscapeIntermediate(uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::Escape;
+  } else if (byte == kCan || byte == kSub) {
+    state_ = State::Ground;
+  } else if (IsC0(byte)) {
+    Execute(byte);
+  } else if (!IsIntermediate(byte)) {
+    state_ = State::Ground;
+  }
+}
+
+void AnsiInterpreter::EnterCsi() {
+  state_ = State::Csi;
+  params_[0] = -1;
+  paramCount_ = 1;
+  paramOverflow_ = false;
+  intermediate_ = private_ = 0;
+}
+
+void AnsiInterpreter::Csi(uint8_t byte) {
+  const bool started = paramCount_ > 1 || params_[0] >= 0 || private_ != 0;
+  if (byte >= '0' && byte <= '9' && intermediate_ == 0) {
+    int& p = params_[paramCount_ - 1];
+    p = std::min((p < 0 ? 0 : p) * 10 + (byte - '0'), kMaxParamValue);
+  } else if (byte == ';' && intermediate_ == 0) {
+    if (paramCount_ == kMaxParams) {
+      paramOverflow_ = true;  // too many parameters: the sequence is dropped
+    } else {
+      params_[paramCount_++] = -1;
+    }
+  } else if (byte >= '<' && byte <= '?' && !started && intermediate_ == 0) {
+    private_ = static_cast<char>(byte);
+  } else if (byte >= 0x30 && byte <= 0x3F) {
+    state_ = State::Discard;
+  } else if (IsIntermediate(byte)) {
+    intermediate_ = static_cast<char>(byte);
+  } else if (IsFinal(byte)) {
+    state_ = State::Ground;
+    if (!paramOverflow_) Dispatch(static_cast<char>(byte));
+  } else if (byte == kEsc) {
+    state_ = State::Escape;
+  } else if (byte == kCan || byte == kSub) {
+    state_ = State::Ground;
+  } else if (IsC0(byte)) {
+    Execute(byte);
+  }
+  // DEL and bytes from 0x80 up are ignored inside a sequence.
+}
+
+void AnsiInterpreter::Discard(uint8_t byte) {
+  if (IsFinal(byte) || byte == kCan || byte == kSub) {
+    state_ = State::Ground;
+  } else if (byte == kEsc) {
+    state_ = State::Escape;
+  } else if (IsC0(byte)) {
+    Execute(byte);
+  }
+}
+
+void AnsiInterpreter::Music(uint8_t byte) {
+  if (byte == kMusicEnd) {
+    state_ = State::Ground;
+  } else if (byte == kEsc) {
+    state_ = State::Escape;
+  } else if (++musicBytes_ >= kMaxMusicBytes) {
+    state_ = State::Ground;
+  }
+}
+
+void AnsiInterpreter::Execute(uint8_t byte) {
+  switch (byte) {
+    case 0x07:  // BEL - no sound on the model, only counted
+      ++bells_;
+      break;
+    case 0x08:  // BS - left, no erase, stops at column 1
+      screen_.MoveTo(screen_.row(), screen_.col() - 1);
+      break;
+    case 0x09:  // HT - next tab stop (every 8 columns)
+      screen_.MoveTo(screen_.row(), ((screen_.col() - 1) / 8 + 1) * 8 + 1);
+      break;
+    case 0x0A:  // LF
+      LineFeed();
+      break;
+    case 0x0D:  // CR
+      screen_.MoveTo(screen_.row(), 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void AnsiInterpreter::Print(uint8_t byte) {
+  screen_.Put(screen_.row(), screen_.col(), Cell{byte, screen_.attr()});
+  if (screen_.col() < ScreenModel::kCols) {
+    screen_.MoveTo(screen_.row(), screen_.col() + 1);
+  } else {
+    screen_.MoveTo(screen_.row(), 1);
+    LineFeed();
+  }
+}
+
+// A line feed on the window's bottom row scrolls the window. Above the
+// window the cursor simply moves down. Below it (a routine placed the cursor
+// on the status-line rows) the cursor moves down to row 25 and stays there:
+// rows outside the window never scroll, so the status line cannot be pushed
+// into the door's output.
+void AnsiInterpreter::LineFeed() {
+  const int row = screen_.row();
+  if (row == screen_.windowBottom()) {
+    screen_.ScrollUp();
+  } else if (row < ScreenModel::kRows) {
+    screen_.MoveTo(row + 1, screen_.col());
+  }
+}
+
+int AnsiInterpreter::Param(int i) const {
+  if (i >= paramCount_ || params_[i] < 0) return 0;
+  return params_[i];
+}
+
+int AnsiInterpreter::Count(int i) const { return std::max(Param(i), 1); }
+
+void AnsiInterpreter::Dispatch(char final) {
+  // The driver has no private or intermediate forms worth acting on
+  // (its ESC[=7h wrap switch is always on here).
+  if (private_ != 0 || intermediate_ != 0) return;
+  row_ = screen_.row();
+  col_ = screen_.col();
+  switch (final) {
+    case 'H':
+    case 'f': CursorPosition(); break;
+    case 'A': CursorUp(); break;
+    case 'B': CursorDown(); break;
+    case 'C': CursorForward(); break;
+    case 'D': CursorBack(); break;
+    case 's': savedRow_ = row_; savedCol_ = col_; break;  // SCP - save cursor
+    case 'u': row_ = savedRow_; col_ = savedCol_; break;  // RCP - restore cursor
+    case 'J': EraseDisplay(); break;
+    case 'K': EraseLine(); break;
+    case 'm': SelectGraphicRendition(); break;
+    case 'M':
+      // ANSI music: ESC[M then the tune up to a character 14. With a count
+      // it would be a VT delete-line, which the driver does not have.
+      if (paramCount_ == 1 && params_[0] < 0) {
+        state_ = State::Music;
+        musicBytes_ = 0;
+      }
+      break;
+    default: break;  // unknown final: the whole sequence is swallowed
+  }
+  screen_.MoveTo(row_, col_);  // clamps to the screen
+}
+
+// CUP/HVP - cursor position
+void AnsiInterpreter::CursorPosition() {
+  row_ = Count(0);
+  col_ = Count(1);
+}
+
+// CUU - cursor up
+void AnsiInterpreter::CursorUp() { row_ -= Count(0); }
+
+// CUD - cursor down
+void AnsiInterpreter::CursorDown() { row_ += Count(0); }
+
+// CUF - cursor forward
+void AnsiInterpreter::CursorForward() { col_ += Count(0); }
+
+// CUB - cursor back
+void AnsiInterpreter::CursorBack() { col_ -= Count(0); }
+
+// ED - erase in display
+void AnsiInterpreter::EraseDisplay() {
+  constexpr int kRows = ScreenModel::kRows, kCols = ScreenModel::kCols;
+  switch (Param(0)) {
+    case 0:
+      screen_.ClearSpan(row_, col_, kCols);
+      for (int r = row_ + 1; r <= kRows; ++r) screen_.ClearSpan(r, 1, kCols);
+      break;
+    case 1:
+      for (int r = 1; r < row_; ++r) screen_.ClearSpan(r, 1, kCols);
+      screen_.ClearSpan(row_, 1, col_);
+      break;
+    case 2:
+      for (int r = 1; r <= kRows; ++r) screen_.ClearSpan(r, 1, kCols);
+      row_ = col_ = 1;
+      break;
+    default: break;
+  }
+}
+
+// EL - erase in line
+void AnsiInterpreter::EraseLine() {
+  switch (Param(0)) {
+    case 0: screen_.ClearSpan(row_, col_, ScreenModel::kCols); break;
+    case 1: screen_.ClearSpan(row_, 1, col_); break;
+    case 2: screen_.ClearSpan(row_, 1, ScreenModel::kCols); break;
+    default: break;
+  }
+}
+
+// SGR - select graphic rendition
+void AnsiInterpreter::SelectGraphicRendition() {
+  if (screen_.attr() != lastAttr_) {
+    // The colour was set directly since our last SGR: start from it.
+    baseAttr_ = screen_.attr();
+    reverse_ = conceal_ = false;
+  }
+  for (int i = 0; i < paramCount_; ++i) {
+    const int p = Param(i);
+    if (p >= 30 && p <= 37) {
+      baseAttr_ = static_cast<uint8_t>((baseAttr_ & ~0x07) | kAnsiToPc[p - 30]);
+      continue;
+    }
+    if (p >= 40 && p <= 47) {
+      baseAttr_ = static_cast<uint8_t>((baseAttr_ & ~0x70) | (kAnsiToPc[p - 40] << 4));
+      continue;
+    }
+    switch (p) {
+      case 0: baseAttr_ = 0x07; reverse_ = conceal_ = false; break;
+      case 1: baseAttr_ |= 0x08; break;
+      case 5: baseAttr_ |= 0x80; break;
+      case 7: reverse_ = true; break;
+      case 8: conceal_ = true; break;
+      case 22: baseAttr_ &= static_cast<uint8_t>(~0x08); break;
+      case 25: baseAttr_ &= static_cast<uint8_t>(~0x80); break;
+      case 27: reverse_ = false; break;
+      case 39: baseAttr_ = static_cast<uint8_t>((baseAttr_ & ~0x07) | 0x07); break;
+      case 49: baseAttr_ &= static_cast<uint8_t>(~0x70); break;
+      default: break;
+    }
+  }
+  lastAttr_ = ComposeAttr();
+  screen_.SetAttr(lastAttr_);
+}
+
+// The attribute byte shown: reverse swaps the foreground and background
+// colours (intensity and blink stay), conceal makes the text the colour of
+// its background.
+uint8_t AnsiInterpreter::ComposeAttr() const {
+  int fg = baseAttr_ & 0x07;
+  int bg = (baseAttr_ >> 4) & 0x07;
+  const int bright = baseAttr_ & 0x08;
+  const int blink = baseAttr_ & 0x80;
+  if (reverse_) std::swap(fg, bg);
+  if (conceal_) return static_cast<uint8_t>(blink | (bg << 4) | bg);
+  return static_cast<uint8_t>(blink | (bg << 4) | bright | fg);
+}
+
+}  // namespace door

@@ -1,0 +1,120 @@
+// The program-wide local console: one screen model, its interpreter, the
+// keyboard and, when there is one, the view on the sysop's terminal.
+#include "console/console.h"
+
+#include "console/terminal_view.h"
+
+namespace door {
+
+namespace {
+
+struct Console {
+  ScreenModel screen;
+  AnsiInterpreter interpreter{screen};
+  ScriptedKeys scripted;              // the keys when nothing else is installed
+  std::unique_ptr<KeySource> keys;    // installed by a test or by the view
+  bool keysFromView = false;
+  std::unique_ptr<TerminalView> view;
+  bool viewAllowed = false;
+  int beeps = 0;
+
+  KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(scripted); }
+};
+
+Console& TheConsole() {
+  static Console console;
+  return console;
+}
+
+}  // namespace
+
+ScreenModel& LocalScreen() { return TheConsole().screen; }
+
+AnsiInterpreter& LocalInterpreter() { return TheConsole().interpreter; }
+
+void LocalWrite(std::string_view bytes) { TheConsole().interpreter.Feed(bytes); }
+
+void LocalGotoXY(int row, int col) { TheConsole().screen.MoveTo(row, col); }
+
+void LocalColor(int fg, int bg) {
+  const int blink = fg >= 16 ? 0x80 : 0;
+  LocalSetAttr(static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15) | blink));
+}
+
+void LocalSetAttr(uint8_t attr) { TheConsole().screen.SetAttr(attr); }
+
+void LocalSetWindow(int top, int bottom) { TheConsole().screen.SetWindow(top, bottom); }
+
+void LocalClearWindow() { TheConsole().screen.ClearWindow(); }
+
+void LocalShowCursor(bool visible) { TheConsole().screen.SetCursorVisible(visible); }
+
+void LocalBeep() {
+  Console& c = TheConsole();
+  ++c.beeps;
+  if (c.view) c.view->Beep();
+}
+
+int LocalBeepCount() { return TheConsole().beeps; }
+
+void LocalPutCell(int row, int col, uint8_t ch, uint8_t attr) {
+  TheConsole().screen.Put(row, col, Cell{ch, attr});
+}
+
+std::string LocalReadKey() { return TheConsole().Keys().Poll(); }
+
+int LocalKeyFd() { return TheConsole().Keys().Fd(); }
+
+int LocalKeyTimeoutMs() { return TheConsole().Keys().TimeoutMs(); }
+
+void LocalRefresh() {
+  Console& c = TheConsole();
+  if (c.view) c.view->Draw(c.screen);
+}
+
+bool ConsoleStartView(int linkFd) {
+  Console& c = TheConsole();
+  if (c.view) return true;
+  if (!c.viewAllowed) return false;
+  c.view = TerminalView::Open(linkFd);
+  if (!c.view) return false;
+  c.keys = std::make_unique<TerminalKeys>(c.view->TakeKeyFd());
+  c.keysFromView = true;
+  c.view->Draw(c.screen);
+  return true;
+}
+
+void ConsoleStopView() {
+  Console& c = TheConsole();
+  if (c.keysFromView) {
+    c.keys.reset();
+    c.keysFromView = false;
+  }
+  c.view.reset();
+}
+
+bool ConsoleHasView() { return TheConsole().view != nullptr; }
+
+void ConsoleAllowView(bool allowed) { TheConsole().viewAllowed = allowed; }
+
+void ConsoleUseKeys(std::unique_ptr<KeySource> keys) {
+  Console& c = TheConsole();
+  c.keys = std::move(keys);
+  c.keysFromView = false;
+}
+
+void ConsoleReset() {
+  Console& c = TheConsole();
+  ConsoleStopView();
+  c.viewAllowed = false;
+  c.screen.Reset();
+  c.interpreter.Reset();
+  c.keys.reset();
+  c.keysFromView = false;
+  c.scripted = ScriptedKeys();
+  c.beeps = 0;
+}
+
+ScriptedKeys& TestKeys() { return TheConsole().scripted; }
+
+}  // namespace door

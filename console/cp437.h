@@ -1,0 +1,17 @@
+// The PC's character set (code page 437) as Unicode, for drawing the screen
+// model on a Unicode terminal.
+#pragma once
+
+#include <cstdint>
+
+namespace door {
+
+// The glyph a PC screen shows for the character: the control range shows
+// its symbols (smileys, card suits, arrows), 0 and 255 show as blanks.
+char32_t Cp437ToUnicode(uint8_t ch);
+
+// A plain ASCII stand-in for terminals that cannot show Unicode: box lines
+// become - = | +, blocks and shades #, other non-ASCII glyphs '?'.
+char Cp437ToAscii(uint8_t ch);
+
+}  // namespace door

@@ -1,0 +1,39 @@
+// The view of the screen model on the sysop's terminal (ncursesw).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "console/screen.h"
+
+namespace door {
+
+class TerminalView {
+ public:
+  // Opens the view on the controlling terminal; nullptr when there is none,
+  // when it is linkFd's terminal (-1: no link), when TERM is unset or dumb,
+  // or when the terminal cannot place the cursor.
+  static std::unique_ptr<TerminalView> Open(int linkFd);
+  ~TerminalView();
+  TerminalView(const TerminalView&) = delete;
+  TerminalView& operator=(const TerminalView&) = delete;
+
+  // A second, non-blocking descriptor on the terminal for the keyboard; the
+  // caller owns it (-1 once taken).
+  int TakeKeyFd();
+  // Draws the model when it changed since the last draw (or always after
+  // the view came up or the terminal was resized).
+  void Draw(const ScreenModel& screen);
+  void Beep();
+
+ private:
+  TerminalView() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when fd is a terminal and that terminal is ttyFd's (the controlling
+// terminal opened through /dev/tty). Exposed for tests.
+bool SameTerminal(int ttyFd, int fd);
+
+}  // namespace door

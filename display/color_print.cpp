@@ -1,0 +1,126 @@
+#include "display/color_print.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "display/inline_codes.h"
+#include "jmblin/door_state.h"
+#include "serial/serial.h"
+#include "support/failure.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kCallerRows = 23;
+constexpr int kCallerCols = 80;
+
+void ConvertCase(std::string& text, int16_t caseMode) {
+  if (caseMode == 1) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  } else if (caseMode == -1) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+int16_t Clamp16(int value, int low, int high) {
+  return static_cast<int16_t>(std::clamp(value, low, high));
+}
+
+// Everything after the case conversion, on a text already converted.
+void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
+                    int16_t newline, int16_t centre, int16_t codes, TrapScope& trap) {
+  const TextForms forms =
+      BuildTextForms(text, fg, bg, blink != 0, codes != 0, ds.rawOutput == 0, &trap);
+
+  ds.cursorRow = Clamp16(ds.cursorRow, 1, kCallerRows);
+  ds.cursorCol = Clamp16(ds.cursorCol, 1, kCallerCols);
+  const size_t plainLength = forms.plain.size();
+  if (centre == 1 && plainLength <= static_cast<size_t>(kCallerCols)) {
+    const int gap = kCallerCols - static_cast<int>(plainLength);
+    ds.cursorCol = static_cast<int16_t>(gap > 1 ? gap / 2 : 1);
+  }
+
+  trap.At(4457);
+  std::string out;
+  if (ds.ansiDetected != 0) {
+    out = std::string(kEsc) + "[" + std::to_string(ds.cursorRow) + ";" +
+          std::to_string(ds.cursorCol) + "f";
+    out += ds.colorMode != 0 ? forms.coloured : forms.plain;
+    out += "\x1b[0m";
+  } else {
+    out = forms.plain;
+  }
+  if (ds.screenDisplay != 0) {
+    LocalGotoXY(ds.cursorRow, ds.cursorCol);
+    LocalWrite(out);
+  }
+  if (ds.localMode == 0) {
+    if (beep != 0) out += '\a';
+    SerialSend(out);
+  }
+
+  trap.At(4464);
+  const size_t col = static_cast<size_t>(ds.cursorCol) + plainLength;
+  trap.At(4465);
+  ds.cursorCol = static_cast<int16_t>(std::min(col, static_cast<size_t>(kCallerCols)));
+  if (newline != 0) NewLines(1);
+  LocalColor(15, 0);
+  ds.rawOutput = 0;
+}
+
+void PositionCursor(int16_t row, int16_t col) {
+  if (row != 0) ds.cursorRow = row;
+  if (col != 0) ds.cursorCol = col;
+}
+
+}  // namespace
+
+void ColorPrint(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
+                int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
+                int16_t codes) {
+  TrapScope trap(4444);
+  trap.At(4445);
+  PositionCursor(row, col);
+  trap.At(4446);
+  ConvertCase(text, caseMode);
+  PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
+}
+
+void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
+                int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
+                int16_t codes) {
+  std::string copy(text);
+  ColorPrint(copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
+}
+
+void NewLines(int16_t count) {
+  TrapScope trap(9913);
+  if (count < 1) return;
+  ScreenModel& screen = LocalScreen();
+  for (int16_t i = 0; i < count; ++i) {
+    if (ds.localMode == 0) SerialSend(kCrLf);
+    if (ds.screenDisplay != 0) {
+      // The break scrolls only the door's rows, never the status rows.
+      const int top = screen.windowTop();
+      const int bottom = screen.windowBottom();
+      LocalSetWindow(1, kCallerRows);
+      LocalWrite(kCrLf);
+      LocalSetWindow(top, bottom);
+    }
+    ds.cursorRow = static_cast<int16_t>(std::min(ds.cursorRow + 1, kCallerRows + 1));
+    if (ds.cursorRow > kCallerRows) {
+      if (ds.lastInput != "\r" && ds.localMode == 0) SerialSend(kCrLf);
+      ds.cursorRow = kCallerRows;
+    }
+  }
+  ds.cursorCol = 1;
+}
+
+std::string PlainForm(std::string_view text) {
+  return BuildTextForms(text, 15, 0, false, true, true, nullptr).plain;
+}
+
+}  // namespace door

@@ -1,0 +1,23 @@
+#include <string>
+#include <vector>
+
+#include "getsys/door_sys_table.h"
+#include "getsys/drop_files.h"
+#include "jmblin/door_state.h"
+#include "support/failure.h"
+
+namespace door {
+
+void ReadDoorSys() {
+  TrapScope trap(kDoorSysLocation);
+  ds.dropFileType = 3;
+  CheckDropFile(ds.dropFilePath, kDoorSysLocation);
+  const std::vector<std::string> lines = ReadDropLines(ds.dropFilePath, kDoorSysLines);
+  ReadTableLines(kDoorSys, lines);
+  // Line 1 decides whether the call is local; a local call's speed is
+  // "LOCAL" whatever line 2 said (line 2 itself is still written back).
+  SetPortFromName(ds.comPortName);
+  if (ds.loginTime.empty()) SetLoginTimeToNow();
+}
+
+}  // namespace door

@@ -1,0 +1,32 @@
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "getsys/drop_files.h"
+#include "jmblin/door_error.h"
+#include "support/dos_services.h"
+
+namespace door {
+
+void ClearWholeLocalScreen() {
+  ScreenModel& screen = LocalScreen();
+  const int top = screen.windowTop();
+  const int bottom = screen.windowBottom();
+  LocalColor(7, 0);
+  LocalSetWindow(1, ScreenModel::kRows);
+  LocalClearWindow();
+  LocalSetWindow(top, bottom);
+}
+
+void CheckDropFile(const std::string& path, int16_t location) {
+  if (FileCanOpen(path) != 0) return;
+  ClearWholeLocalScreen();
+  LocalBeep();
+  LocalColor(12, 0);
+  LocalGotoXY(19, 20);
+  LocalWrite("Error reading System File!!");
+  DelayOrKey(4);
+  DoorError(53, location);
+}
+
+}  // namespace door

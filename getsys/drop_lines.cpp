@@ -1,0 +1,34 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "getsys/drop_files.h"
+#include "support/files.h"
+
+namespace door {
+
+namespace {
+
+// The text with blanks (spaces) removed at both ends.
+std::string TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim) {
+  std::string text = ReadFileOrFail(ResolvePath(path));
+  // A DOS text file ends at a Ctrl-Z; BBSes that pad or mark the end with
+  // one must not get it back as a line of data.
+  if (const size_t eof = text.find('\x1a'); eof != std::string::npos) text.resize(eof);
+  std::vector<std::string> lines = count == 0 ? std::vector<std::string>{} : SplitLines(text, count);
+  lines.resize(count);
+  if (trim)
+    for (std::string& line : lines) line = TrimBlanks(line);
+  return lines;
+}
+
+}  // namespace door

@@ -1,0 +1,25 @@
+#include "getsys/line_fields.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace door {
+
+void ReadTableLines(std::span<const DropLine> table, std::span<const std::string> lines) {
+  static const std::string kMissing;
+  for (const DropLine& row : table) {
+    const size_t index = static_cast<size_t>(row.line) - 1;
+    row.codec.read(index < lines.size() ? lines[index] : kMissing);
+  }
+}
+
+std::vector<std::string> WriteTableLines(std::span<const DropLine> table, size_t lineCount) {
+  std::vector<std::string> out;
+  out.reserve(lineCount);
+  for (const DropLine& row : table.first(lineCount < table.size() ? lineCount : table.size()))
+    out.push_back(row.codec.write());
+  return out;
+}
+
+}  // namespace door

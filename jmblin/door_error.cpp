@@ -1,0 +1,162 @@
+#include "jmblin/door_error.h"
+
+#include <exception>
+
+#include "console/console.h"
+#include "jmblin/door_state.h"
+#include "serial/serial.h"
+#include "support/dos_services.h"
+#include "support/failure.h"
+#include "support/files.h"
+
+namespace door {
+
+namespace {
+
+struct ErrorEntry {
+  int16_t number;
+  const char* text;
+};
+
+constexpr ErrorEntry kErrorTexts[] = {
+    {1, "NEXT without FOR"},
+    {2, "Syntax Error"},
+    {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},
+    {5, "Illegal Function Call"},
+    {6, "Overflow"},
+    {7, "Out of Memory"},
+    {9, "Subscript out of range"},
+    {10, "Duplicate Definition"},
+    {11, "Division by Zero"},
+    {13, "Type Mismatch"},
+    {14, "Out of String Space"},
+    {24, "Device Timeout"},
+    {26, "FOR without NEXT"},
+    {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"},
+    {50, "FIELD overflow"},
+    {52, "Bad File Number"},
+    {53, "File not found"},
+    {54, "Bad File Mode"},
+    {55, "File already OPEN"},
+    {57, "Device I/O Error"},
+    {58, "File Already Exists"},
+    {61, "Disk Full"},
+    {62, "Input Past End"},
+    {63, "Bad record number"},
+    {64, "Bad file name"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+};
+
+constexpr const char* kErrorFile = "JMBLIN.ERR";
+constexpr int16_t kDoorErrorLocation = 9916;
+
+std::string ErrorLine(int16_t errorNumber, const char* between, int16_t location) {
+  return "Jambline: ERROR # " + NumberField(errorNumber) + between + NumberField(location) +
+         " ON " + DateText() + " AT " + TimeText();
+}
+
+// The report on the local screen: banner, text, and a pause the sysop may cut
+// short with a key.
+void ShowError(int16_t errorNumber) {
+  LocalColor(7, 0);
+  LocalSetWindow(1, 25);
+  LocalClearWindow();
+  LocalBeep();
+  BigBanner("ERROR!", "#", 8, 20, PackAttribute(31, 4));
+  LocalGotoXY(20, 20);
+  LocalColor(12 + 16, 0);
+  LocalWrite(ErrorText(errorNumber));
+  LocalColor(15, 0);
+  LocalWrite(std::string("  Aborting.......") + kCrLf);
+  DelayOrKey(2);
+}
+
+// The trap's hand-over of a failure to the report. The hand-over is a step
+// boundary: a carrier lost just now may end the door through the shutdown
+// first, which then records the pending failure itself.
+[[noreturn]] void HandOver(int16_t errorNumber, int16_t location) {
+  ds.pendingError = errorNumber;
+  ds.pendingErrorLocation = location;
+  try {
+    CarrierStepBoundary();
+  } catch (const DoorEnd&) {
+    throw;
+  } catch (const DoorFailure& f) {
+    // The shutdown that started there failed in turn: that failure is
+    // reported, as its own trap would have done.
+    DoorError(f.errorNumber, f.location);
+  } catch (...) {
+    DoorError(ErrorNumberFromException(std::current_exception()), CurrentLocation());
+  }
+  DoorError(errorNumber, location);
+}
+
+}  // namespace
+
+std::string ErrorText(int16_t errorNumber) {
+  for (const ErrorEntry& e : kErrorTexts)
+    if (e.number == errorNumber) return e.text;
+  return "Undefined error";
+}
+
+std::string NumberField(int32_t value) {
+  const int64_t v = value;
+  return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " ";
+}
+
+std::string ErrorLineTrapForm(int16_t errorNumber, int16_t location) {
+  return ErrorLine(errorNumber, " in Line", location);
+}
+
+std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location) {
+  return ErrorLine(errorNumber, " AT LINE ", location);
+}
+
+void AppendErrorLine(const std::string& line) { AppendLocked(kErrorFile, line + kCrLf); }
+
+void DoorError(int16_t errorNumber, int16_t location) {
+  // A failure while reporting ends the program without a report of its own;
+  // the link is still put back as it was found.
+  try {
+    TrapScope trap(kDoorErrorLocation);
+    ShowError(errorNumber);
+    AppendErrorLine(ErrorLineTrapForm(errorNumber, location));
+  } catch (...) {
+  }
+  try {
+    if (SerialIsOpen()) SerialClose();
+  } catch (...) {
+  }
+  ds.pendingError = 0;
+  ds.pendingErrorLocation = 0;
+  throw DoorEnd{0};
+}
+
+int RunDoor(void (*body)()) {
+  int exitCode = 0;
+  try {
+    try {
+      body();
+      exitCode = ExitCode();
+    } catch (const DoorEnd&) {
+      throw;
+    } catch (const DoorFailure& f) {
+      HandOver(f.errorNumber, f.location);
+    } catch (...) {
+      // A standard failure has left its routines before it is caught here, so
+      // only the location of the scopes still armed around the body is known.
+      HandOver(ErrorNumberFromException(std::current_exception()), CurrentLocation());
+    }
+  } catch (const DoorEnd& end) {
+    exitCode = end.exitCode;
+  }
+  ConsoleStopView();
+  return exitCode;
+}
+
+}  // namespace door

@@ -1,0 +1,163 @@
+// The single way out of the door: goodbye texts, drop-file write-back,
+// log-off and hang-up, release of the link, exit code.
+#include "jmblin/door_exit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "display/color_print.h"
+#include "jmblin/door_error.h"
+#include "jmblin/door_init.h"
+#include "jmblin/door_state.h"
+#include "console/console.h"
+#include "putsys/drop_writers.h"
+#include "serial/serial.h"
+#include "support/dos_services.h"
+#include "support/failure.h"
+
+namespace door {
+namespace {
+
+constexpr int16_t kEntryLocation = 9905;
+
+// A shutdown can be entered a second time while it runs: the carrier-loss
+// check is delivered at this routine's own step boundaries and ends the door
+// through here again. The second entry switches the event off, so no third
+// entry can follow and it runs to the end, and it skips the write-back when
+// the first entry already did it (the PCBOARD.SYS family also appends to the
+// BBS caller log, which must not get the call twice). The outer entry never
+// resumes: the end of the program unwinds through it.
+struct ShutdownProgress {
+  int depth = 0;
+  bool dropFileWritten = false;
+};
+ShutdownProgress progress;
+
+// Marks one entry for as long as it runs; the outermost one clears the record
+// when the program's end (or a trapped failure) unwinds through it.
+class ShutdownEntry {
+ public:
+  ShutdownEntry() { ++progress.depth; }
+  ~ShutdownEntry() {
+    if (--progress.depth == 0) progress = {};
+  }
+  ShutdownEntry(const ShutdownEntry&) = delete;
+  ShutdownEntry& operator=(const ShutdownEntry&) = delete;
+  bool Reentered() const { return progress.depth > 1; }
+};
+
+// 'Y', 'G' or 'N' for the answer; anything but Y or G in either case is N.
+char Choice(std::string_view answer) {
+  if (answer == "Y" || answer == "y") return 'Y';
+  if (answer == "G" || answer == "g") return 'G';
+  return 'N';
+}
+
+std::string BlanksTrimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// Blanks that centre a line of the given visible length on 80 columns for a
+// caller without ANSI: (80 - L) / 2 with L at most 78, a half rounded to the
+// even neighbour.
+size_t CentringBlanks(size_t visibleLength) {
+  size_t gap = 80 - std::min<size_t>(visibleLength, 78);
+  size_t blanks = gap / 2;
+  if (gap % 2 != 0 && blanks % 2 != 0) ++blanks;
+  return blanks;
+}
+
+// A goodbye line with colour codes on, centred by ColorPrint for an ANSI
+// caller and by leading blanks for any other.
+void PrintCentred(const std::string& text, size_t visibleLength, int16_t fg, int16_t newline) {
+  if (ds.ansiDetected == -1) {
+    ColorPrint(std::string_view(text), fg, 0, 0, 0, 0, 0, newline, 1, 0, 1);
+  } else {
+    std::string padded = std::string(CentringBlanks(visibleLength), ' ') + text;
+    ColorPrint(std::string_view(padded), fg, 0, 0, 0, 0, 0, newline, 0, 0, 1);
+  }
+}
+
+void ShowGoodbye() {
+  NewLines(1);
+  PrintCentred("Thank you for using ^" + ds.doorName + "^", ds.doorName.size() + 20, 14, 1);
+  NewLines(1);
+  std::string bbs = BlanksTrimmed(ds.bbsName);
+  PrintCentred("Please wait while |" + bbs + "| reloads.", bbs.size() + 27, 11, 0);
+  ColorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+}
+
+// The modem goes off hook and stays busy, so the BBS cannot take a new call
+// before it has logged the caller off.
+void HangUp() {
+  CarrierEventOff();
+  Delay(2);
+  SerialSetDtr(0);
+  Delay(2);
+  SerialSetDtr(1);
+  Delay(2);
+  SerialSend("ATH1\r\n");
+  Delay(2);
+}
+
+void LogOff() {
+  SetExitCode(ds.dropFileType == 4 || ds.dropFileType == 8 ? 1 : 62);
+  NewLines(1);
+  ColorPrint("Minutes Used: " + std::to_string(ds.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLines(1);
+  ColorPrint("Thanks for calling, " + ds.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  if (ds.localMode == 0) HangUp();
+}
+
+}  // namespace
+
+void DoorExit(std::string_view answer) {
+  TrapScope scope(kEntryLocation);
+  ShutdownEntry entry;
+  if (entry.Reentered()) CarrierEventOff();
+  const char choice = Choice(answer);
+  // The door holds no file open between its steps: every file is read or
+  // written whole where it is used, so there is nothing to close here.
+  CarrierStepBoundary();
+
+  if (CommandLineSaysLocal()) {
+    LocalWrite("\r\n");
+    LocalWrite("Returning you to DOS\r\n");
+  } else {
+    if (choice == 'Y') ShowGoodbye();
+    CarrierStepBoundary();
+    if (choice == 'G') ds.logOffRequested = 1;
+    CarrierStepBoundary();
+    if (!progress.dropFileWritten) {
+      WriteDropFile();
+      progress.dropFileWritten = true;
+    }
+  }
+  CarrierStepBoundary();
+
+  if (ds.logOffRequested == 1) {
+    LogOff();
+  } else {
+    SetExitCode(0);
+  }
+  CarrierStepBoundary();
+
+  if (ds.pendingError != 0) {
+    AppendErrorLine(ErrorLineShutdownForm(ds.pendingError, ds.pendingErrorLocation));
+    ds.pendingError = 0;
+  }
+  CarrierStepBoundary();
+
+  if (ds.localMode == 0 && ds.linkOpened) {
+    SerialClose();
+    ds.linkOpened = 0;
+  }
+  EndProgram();
+}
+
+}  // namespace door

@@ -1,0 +1,126 @@
+// Time limit, inactivity and carrier watch.
+#include "jmblin/time_watch.h"
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "display/color_print.h"
+#include "display/screen_ops.h"
+#include "jmblin/door_exit.h"
+#include "jmblin/door_state.h"
+#include "serial/serial.h"
+#include "support/dos_services.h"
+#include "support/failure.h"
+
+namespace door {
+namespace {
+
+constexpr int16_t kCheckTimeLocation = 9908;
+constexpr int16_t kCheckCarrierLocation = 9901;
+constexpr int16_t kFossilSignature = 0x1954;
+constexpr int32_t kSecondsPerDay = 24 * 60 * 60;
+
+// Idle seconds since the last activity stamp. Stamps are seconds of the day,
+// so a stamp taken before midnight is a day behind the clock after it; without
+// the correction an idle caller could never time out once the date changed.
+int32_t IdleSeconds(int32_t lastActivity) {
+  int32_t idle = SecondsOfDay() - lastActivity;
+  if (idle < 0) idle += kSecondsPerDay;
+  return idle;
+}
+
+// "Keyboard timeout after 3.0 minutes . . ." for a limit of 180 seconds.
+std::string TimeoutText(int16_t limit) {
+  return "Keyboard timeout after " + std::to_string(limit / 60) + "." +
+         std::to_string((limit % 60) * 100 / 60) + " minutes . . .";
+}
+
+bool InRefreshWindow(int32_t idle) {
+  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
+
+// A local stay is one that is local by mode and by its connect speed; a caller
+// whose carrier went while the door goes on (exitOnCarrierLoss 0) is not one.
+bool LocalStay() { return ds.localMode != 0 && ds.connectSpeed == "LOCAL"; }
+
+// Closes and reopens the link while the caller is idle, so that a port left
+// in a bad state by the modem or the BBS recovers during a long wait.
+void RefreshPort() {
+  CarrierEventOff();
+  SerialClose();
+  Delay(2);
+  if (ds.useFossil == 1) {
+    SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, 3, 1);
+    if (ds.fossilAnswer != kFossilSignature) {
+      ClearScreen(0);
+      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+      Delay(5);
+      DoorExit("Y");
+    }
+  } else {
+    SerialOpen(ds.comPort, ds.irq, 0, 0, 0, 3, 0);
+  }
+  if (SerialCarrierLost() == 0) {
+    CarrierEventOn(CheckCarrier);
+    ds.localMode = 0;
+  } else {
+    CheckCarrier();
+  }
+}
+
+}  // namespace
+
+void CheckTime(int32_t& lastActivity) {
+  TrapScope scope(kCheckTimeLocation);
+  if (lastActivity < 1) lastActivity = SecondsOfDay();
+  CarrierStepBoundary();
+
+  const int32_t idle = IdleSeconds(lastActivity);
+  if (ds.inactivityLimit < 60) ds.inactivityLimit = 300;
+  CarrierStepBoundary();
+
+  if (idle > ds.inactivityLimit) {
+    NewLines(2);
+    ColorPrint(TimeoutText(ds.inactivityLimit), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Delay(3);
+    DoorExit("Y");
+  }
+  CarrierStepBoundary();
+
+  if (ds.timeLeft < 2) {
+    NewLines(1);
+    ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DoorExit("Y");
+  }
+  CarrierStepBoundary();
+
+  LocalGotoXY(ds.cursorRow, ds.cursorCol);
+  if (InRefreshWindow(idle) && !LocalStay()) RefreshPort();
+}
+
+// The handler of the carrier-loss event. It has no step boundary of its own:
+// once it ends the door the loss is handled, and the event is switched off
+// first, so the clear screen sent to the gone caller (which raises the event
+// again) cannot start this check a second time.
+void CheckCarrier() {
+  TrapScope scope(kCheckCarrierLocation);
+  if (ds.exitOnCarrierLoss == 0) {
+    ds.carrierLost = 1;
+    ds.localMode = 1;
+    SerialClose();
+    return;
+  }
+  CarrierEventOff();
+  if (ds.screenDisplay != 0) {
+    ClearScreen(0);
+    LocalColor(12, 0);
+    LocalGotoXY(10, 20);
+    LocalWrite("Carrier lost ...");
+    LocalColor(11, 0);
+    LocalWrite(" Loading " + ds.bbsName + "\r\n");
+  }
+  DoorExit("N");
+}
+
+}  // namespace door

@@ -1,0 +1,53 @@
+#include "console/console.h"
+#include "getsys/drop_files.h"
+#include "jmblin/door_state.h"
+#include "putsys/drop_writers.h"
+#include "support/dos_services.h"
+
+namespace door {
+
+namespace {
+
+// The formats whose writers this build does not have yet. Their calls are
+// refused at start-up, so this is reached only if that changes before the
+// writer comes; the banner then says plainly that nothing was written back.
+void WriterNotBuilt() { ShowWriteBackError(); }
+
+}  // namespace
+
+void ShowWriteBackError() {
+  LocalBeep();
+  ClearWholeLocalScreen();
+  BigBanner("ERROR!", "#", 8, 20, PackAttribute(31, 4));
+  LocalGotoXY(20, 20);
+  LocalWrite("Error writing System File!!");
+  Delay(4);
+}
+
+void WriteDropFile() {
+  switch (ds.dropFileType) {
+    case 3:
+      WriteDoorSys();
+      return;
+    case 5:
+    case 9:
+      return;
+    case 8:
+      if (ds.logOffRequested) ds.userInfoLogOffFlag = "Y";
+      WriterNotBuilt();
+      return;
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+    case 10:
+      WriterNotBuilt();
+      return;
+    default:
+      ShowWriteBackError();
+      return;
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""Writes the demo slide-show's page files demo/1.dat, 2.dat, ...
+
+Each page is an ANSI screen in the PC character set (CP437) with CR LF line
+ends: a double-line frame in rows 1-21 and a footer in row 22, so the door's
+own prompt on row 23 never collides with it. Every row is at most 79 columns
+wide, so no terminal wraps a line on its own.
+
+Edit the texts below and run the script again; the .dat files are committed
+beside it. Body lines use a small colour markup of their own:
+  <y> yellow  <w> white  <c> light cyan  <g> light green  <r> light red
+  <m> light magenta  <b> light blue  <k> dark grey  <t> teal (cyan)
+  </> back to the body colour (light grey)
+"""
+
+import os
+import re
+import sys
+
+ESC = "\x1b"
+
+# PC colour number -> (bold, ANSI colour digit)
+PC_TO_ANSI = {
+    0: (0, 0), 1: (0, 4), 2: (0, 2), 3: (0, 6), 4: (0, 1), 5: (0, 5), 6: (0, 3), 7: (0, 7),
+    8: (1, 0), 9: (1, 4), 10: (1, 2), 11: (1, 6), 12: (1, 1), 13: (1, 5), 14: (1, 3), 15: (1, 7),
+}
+
+MARKUP = {"y": 14, "w": 15, "c": 11, "g": 10, "r": 12, "m": 13, "b": 9, "k": 8, "t": 3}
+
+WIDTH = 79          # columns 1-79 of every row
+INNER = WIDTH - 2   # between the frame's two sides
+BODY_ROWS = 17      # rows 4-20
+BODY_FG = 7
+FRAME_FG, FRAME_BG = 11, 1
+TITLE_FG, TITLE_BG = 14, 1
+
+
+def color(fg, bg=0):
+    bold, digit = PC_TO_ANSI[fg]
+    intensity = "1;" if bold else ""
+    return f"{ESC}[0;{intensity}3{digit};4{PC_TO_ANSI[bg][1]}m"
+
+
+def visible_len(text):
+    return len(re.sub(r"</?[a-z]?>", "", text))
+
+
+def render_markup(text, base_fg, bg):
+    """Turns body markup into colour sequences; returns (bytes text, width)."""
+    out = []
+    for token in re.split(r"(</?[a-z]?>)", text):
+        if token == "</>":
+            out.append(color(base_fg, bg))
+        elif re.fullmatch(r"<[a-z]>", token):
+            out.append(color(MARKUP[token[1]], bg))
+        else:
+            out.append(token)
+    return "".join(out), visible_len(text)
+
+
+def frame_row(left, fill, right):
+    return color(FRAME_FG, FRAME_BG) + left + fill * INNER + right
+
+
+def body_row(text):
+    rendered, width = render_markup(text, BODY_FG, 0)
+    if width > INNER - 2:
+        raise ValueError(f"line too wide ({width} > {INNER - 2}): {text!r}")
+    pad = " " * (INNER - 2 - width)
+    side = color(FRAME_FG, FRAME_BG) + "\u2551"
+    return side + color(BODY_FG) + " " + rendered + pad + " " + side
+
+
+def title_row(title):
+    if len(title) > INNER:
+        raise ValueError(f"title too wide: {title!r}")
+    left = (INNER - len(title)) // 2
+    right = INNER - len(title) - left
+    side = color(FRAME_FG, FRAME_BG) + "\u2551"
+    return side + color(TITLE_FG, TITLE_BG) + " " * left + title + " " * right + side
+
+
+def footer_row(number, total):
+    left = " BBS Kivo \u00b7 a slide-show door"
+    right = f"page {number} of {total} "
+    gap = WIDTH - len(left) - len(right)
+    return color(8) + left + " " * gap + right
+
+
+def make_page(number, total, title, body):
+    if len(body) > BODY_ROWS:
+        raise ValueError(f"page {number}: {len(body)} body lines, at most {BODY_ROWS}")
+    body = body + [""] * (BODY_ROWS - len(body))
+    rows = [frame_row("\u2554", "\u2550", "\u2557"), title_row(title),
+            frame_row("\u2560", "\u2550", "\u2563")]
+    rows += [body_row(line) for line in body]
+    rows.append(frame_row("\u255a", "\u2550", "\u255d"))
+    rows.append(footer_row(number, total))
+    text = "".join(row + ESC + "[0m\r\n" for row in rows)
+    return text.encode("cp437")
+
+
+# The door's name in block letters, drawn for these pages.
+LOGO = [
+    "\u2588\u2588  \u2588\u2588 \u2588\u2588\u2588\u2588 \u2588\u2588  \u2588\u2588  \u2588\u2588\u2588\u2588 ",
+    "\u2588\u2588 \u2588\u2588   \u2588\u2588  \u2588\u2588  \u2588\u2588 \u2588\u2588  \u2588\u2588",
+    "\u2588\u2588\u2588\u2588    \u2588\u2588  \u2588\u2588  \u2588\u2588 \u2588\u2588  \u2588\u2588",
+    "\u2588\u2588 \u2588\u2588   \u2588\u2588   \u2588\u2588\u2588\u2588  \u2588\u2588  \u2588\u2588",
+    "\u2588\u2588  \u2588\u2588 \u2588\u2588\u2588\u2588   \u2588\u2588    \u2588\u2588\u2588\u2588 ",
+]
+SHADE = "\u2591\u2592\u2593"
+
+
+def sample_log_line(name, page, date, time):
+    """A reader-log line as the door writes it (tab stops every 14 columns)."""
+    line = f"{name} read to screen  {page}  on "
+    line += " " * (14 - len(line) % 14) + date
+    return line + " " * (14 - len(line) % 14) + time
+
+
+def logo_lines():
+    lines = []
+    colors = ["c", "c", "t", "t", "b"]
+    for row, c in zip(LOGO, colors):
+        line = f"<k>{SHADE}</> <{c}>{row}</> <k>{SHADE[::-1]}</>"
+        lines.append(" " * ((INNER - 2 - visible_len(line)) // 2) + line)
+    return lines
+
+
+PAGES = [
+    ("WELCOME TO THE BBS KIVO SLIDE-SHOW", [
+        "",
+        *logo_lines(),
+        "",
+        "<w>What is a door?</>  A program that your BBS starts for <y>one caller</>. The BBS",
+        "writes a <c>drop file</> that says who is calling and how much time is left,",
+        "hands over the line and waits. The door talks to the caller, and when it",
+        "ends, the BBS reads the drop file back and the caller is home again.",
+        "",
+        "This door is a slide-show of numbered pages, and the sample program of",
+        "the door framework it is built on. <y>SPACE</> shows the next page, <y>Q</> goes",
+        "back to the title screen, and Q there returns you to the BBS.",
+    ]),
+    ("WHAT THE DOOR DOES", [
+        "",
+        "<y>\u25a0</> It reads the drop file and greets the caller by name and time left.",
+        "<y>\u25a0</> It asks the caller's terminal for its cursor position. A terminal",
+        "  that does not answer gets <r>\"This Door requires ANSI.SYS compatibility!\"</>",
+        "  and goes straight back to the BBS.",
+        "<y>\u25a0</> A caller without colour is asked to switch it on (or N to leave).",
+        "<y>\u25a0</> Then the title screen, the pages, and one line in the reader log",
+        "  for every run through the pages.",
+        "",
+        "<w>While it runs</> the door mirrors every byte on the sysop's screen with a",
+        "two-line status display in rows 24 and 25. It watches the caller's",
+        "<c>time limit</>, <c>3 minutes of inactivity</> and the <c>carrier</>: any of them",
+        "sends the caller back with the drop file written, as a normal end does.",
+    ]),
+    ("THE COMMAND LINE", [
+        "",
+        "   <w>kivo</> <c><config></> [<y>/FD</>] [<y>LOCAL</>] [<y>/n</>] [<y>*</>] [<y>%IRQ%</>]",
+        "",
+        "<c><config></>  the path of the configuration file; always the first word",
+        "<y>/FD</>       FOSSIL mode: the caller is on standard input and output",
+        "<y>LOCAL</>     a local run: no configuration or drop file is read, no line",
+        "          is opened, and the sysop at the console is the caller",
+        "<y>/n</>        the UART's IRQ line (/4, /10); Linux finds it by itself",
+        "<y>%IRQ%</>     with / or *: the IRQ from the environment variable IRQ",
+        "",
+        "Options may be written in any case and anywhere on the line. Careful:",
+        "the word LOCAL anywhere, even inside the path, starts a local run.",
+        "",
+        "<k>Example:</>  <w>cd /opt/bbs/doors/kivo && ./kivo kivo.cfg /FD</>",
+    ]),
+    ("THE CONFIGURATION FILE", [
+        "",
+        "A plain text file, one item per line, in this order:",
+        "",
+        "<y>line 1</>  the drop file's path, e.g. <w>/srv/bbs/node1/DOOR.SYS</>",
+        "        %PCBDRIVE% %PCBDIR% %PCBNODE% %WCNODEID% are replaced by",
+        "        the environment variables of those names (once each)",
+        "<y>line 2</>  the BBS name, as in \"Returning you to <c>Harbour Lights</>\"",
+        "<y>line 3</>  the sysop's first name",
+        "<y>line 4</>  the sysop's last name",
+        "<y>line 5</>  COM port number  <k>(only for GTUSER.BBS, may be left out)</>",
+        "<y>line 6</>  node number      <k>(only for GTUSER.BBS, may be left out)</>",
+        "",
+        "The drop file's format is chosen by the end of its name. This release",
+        "reads <c>DOOR.SYS</> (52 lines) and writes it back with the caller's new",
+        "time left. Names may be written in DOS style: C:\\BBS\\DOOR.SYS finds",
+        "door.sys in lower case too, and \\ works as a separator.",
+    ]),
+    ("FOSSIL MODE: THE CALLER ON STANDARD INPUT AND OUTPUT", [
+        "",
+        "Linux BBS packages start a native door with the caller's connection as",
+        "the door's <w>standard input and output</>: a pty for a telnet or SSH caller,",
+        "a pipe or a socket. Tell the door so with <y>/FD</>:",
+        "",
+        "      <w>kivo kivo.cfg /FD</>",
+        "",
+        "<y>\u25a0</> The \"FOSSIL driver\" answers as soon as both descriptors are open;",
+        "  otherwise the door says <r>\"Fossil driver not initialized!\"</> and leaves.",
+        "<y>\u25a0</> A terminal there is switched to raw mode (8-bit clean, no echo)",
+        "  for the call and put back as it was found at the end.",
+        "<y>\u25a0</> A caller who hangs up (end of file, SIGHUP) is a lost carrier: the",
+        "  door still writes the drop file back and ends normally.",
+        "<y>\u25a0</> The sysop's view appears on the door's controlling terminal, if it",
+        "  has one that is not the caller's.",
+    ]),
+    ("UART MODE: A SERIAL PORT AND COMn", [
+        "",
+        "Without /FD the door opens the serial port named in the drop file",
+        "(DOOR.SYS line 1, e.g. <c>COM1:</>) itself. Port <w>n</> is the device that the",
+        "environment variable <y>COMn</> names, by default <w>/dev/ttyS</><c>n-1</>:",
+        "",
+        "      <w>COM1=/dev/ttyUSB0 kivo kivo.cfg</>",
+        "",
+        "<y>\u25a0</> The line's speed and settings stay as the BBS left them; XON/XOFF",
+        "  and RTS/CTS flow control are switched on for the call.",
+        "<y>\u25a0</> Carrier detect comes from the modem lines. On a device without",
+        "  them (a pty) the carrier is up while the other side is open.",
+        "<y>\u25a0</> At the end the port is put back exactly as found, without",
+        "  dropping DTR, so the BBS keeps the call.",
+        "<y>\u25a0</> Port names COM0 or LOCAL in the drop file make it a local call.",
+    ]),
+    ("WHERE THE FILES ARE", [
+        "",
+        "<w>Start the door from its own directory.</> It looks for everything in",
+        "the current directory:",
+        "",
+        "<y>1.dat, 2.dat, ...</>  the pages of this slide-show",
+        "<y>BBSKIVO.LOG</>        the reader log: who read how far, and when",
+        "<y>JMBLIN.ERR</>         the error file: one line for every failure",
+        "",
+        "A log line looks like this:",
+        "<c>" + sample_log_line("JOHN DOE", 5, "12-21-1994", "14:05:09") + "</>",
+        "",
+        "Several nodes may run the door at once: log lines are written whole",
+        "under a lock, and the drop file is replaced in one step, so a crash",
+        "never leaves half a file behind. The door never truncates its log;",
+        "rotate it with your usual tools.",
+    ]),
+    ("EXIT CODES AND ERRORS", [
+        "",
+        "The door returns to the BBS with an exit code (the DOS errorlevel):",
+        "",
+        "<y>  0</>  every normal end: the caller quit, the time ran out, the caller",
+        "     was idle, the carrier was lost, the sysop pressed F8, or a failure",
+        "     was reported in the error file",
+        "<y>  1</>  after a log-off, for CALLINFO.BBS and USERINFO.DAT drop files",
+        "<y> 62</>  after a log-off, for every other drop file",
+        "",
+        "A failure (a missing file, a full disk, ...) is shown under a big",
+        "ERROR! banner and appended to <w>JMBLIN.ERR</>, for example",
+        "<c>Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:09</>",
+        "(error 53 is \"File not found\", location 10 the configuration file).",
+        "Nothing is written back to the BBS after a failure.",
+    ]),
+    ("THE SYSOP'S KEYS", [
+        "",
+        "While the door waits for the caller, the console keys are yours:",
+        "",
+        "<y>Home</>       key help in rows 24-25 (Home again: the status line)",
+        "<y>Up / Down</>  five minutes more / less for the caller",
+        "<y>Right/Left</> security level one up / down",
+        "<y>F3 F4 F7</>   printer, page bell and caller alarm on or off",
+        "<y>F5</>         a shell (COMSPEC, else SHELL, else /bin/sh)",
+        "<y>F8</>         send the caller back to the BBS at once",
+        "<y>F9</>         the local display off or on",
+        "<y>F10</>        chat with the caller; ESC ends the chat",
+        "",
+        "Row 24 shows the node, the connection, the caller, the door, the minutes",
+        "used and the logon time; row 25 the last call, the level, the times on,",
+        "the time left and the clock.",
+    ]),
+    ("MAKE YOUR OWN PAGES", [
+        "",
+        "A page is any file named with its number and <y>.dat</>: 1.dat, 2.dat, ...",
+        "(no leading zeros), at most 1000 of them. The door stops counting at",
+        "the first missing number, so 1-5 and 7 show five pages.",
+        "",
+        "<y>\u25a0</> Pages are sent to the caller byte for byte: draw them with any",
+        "  ANSI editor, in the PC character set (CP437), 80 columns wide.",
+        "<y>\u25a0</> Keep them within rows 1-22: the prompt goes on row 23. The door",
+        "  clears the screen before each page.",
+        "<y>\u25a0</> End lines with CR LF; keep rows under 80 columns or position",
+        "  the cursor yourself, so no line wraps by surprise.",
+        "<y>\u25a0</> The pages are counted afresh on every pass: add one and the next",
+        "  reader sees it.",
+        "",
+        "These pages are made by <w>scripts/make_demo_pages.py</>. Thanks for reading!",
+    ]),
+]
+
+
+def main():
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "demo")
+    total = len(PAGES)
+    for number, (title, body) in enumerate(PAGES, start=1):
+        data = make_page(number, total, title, body)
+        with open(os.path.join(out_dir, f"{number}.dat"), "wb") as f:
+            f.write(data)
+    # A page left over from a longer show would be counted after ours.
+    stale = os.path.join(out_dir, f"{total + 1}.dat")
+    if os.path.exists(stale):
+        os.remove(stale)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,140 @@
+// Reading and writing a descriptor link without ever waiting for good.
+#include "serial/fd_link.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace door {
+namespace {
+
+constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+constexpr int kWriteWaitSliceMs = 100;
+constexpr int kPurgeReadsMax = 128;
+
+}  // namespace
+
+void FdLink::Attach(int inFd, int outFd) {
+  in_ = inFd;
+  out_ = outFd;
+  peerGone_ = false;
+  head_ = tail_ = 0;
+  int lines = 0;
+  modemLines_ = ioctl(in_, TIOCMGET, &lines) == 0;
+}
+
+void FdLink::Detach() {
+  in_ = out_ = -1;
+  head_ = tail_ = 0;
+}
+
+bool FdLink::Fill() {
+  if (head_ < tail_) return true;
+  head_ = tail_ = 0;
+  if (peerGone_ || in_ < 0) return false;
+  pollfd p{in_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  if ((p.revents & POLLIN) == 0) {
+    if (p.revents & kGoneEvents) peerGone_ = true;
+    return false;
+  }
+  ssize_t n = read(in_, buffer_.data(), buffer_.size());
+  if (n > 0) {
+    tail_ = static_cast<size_t>(n);
+    return true;
+  }
+  // Readable yet nothing to read is the end of the input: the peer is gone.
+  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peerGone_ = true;
+  return false;
+}
+
+bool FdLink::HasInput() { return Fill(); }
+
+bool FdLink::ReadByte(uint8_t& byte) {
+  if (!Fill()) return false;
+  byte = buffer_[head_++];
+  return true;
+}
+
+bool FdLink::CarrierDetect() {
+  if (!modemLines_) return true;
+  int lines = 0;
+  if (ioctl(in_, TIOCMGET, &lines) != 0) return true;
+  return (lines & TIOCM_CD) != 0;
+}
+
+bool FdLink::Carrier() {
+  if (peerGone_ || in_ < 0) return false;
+  if (!CarrierDetect()) return false;
+  std::array<pollfd, 2> p{{{in_, POLLIN, 0}, {out_, 0, 0}}};
+  nfds_t count = out_ == in_ ? 1 : 2;
+  if (poll(p.data(), count, 0) > 0) {
+    for (nfds_t i = 0; i < count; ++i) {
+      if (p[i].revents & kGoneEvents) peerGone_ = true;
+    }
+  }
+  return !peerGone_;
+}
+
+bool FdLink::WaitWritable(int ms) {
+  pollfd p{out_, POLLOUT, 0};
+  int rc = poll(&p, 1, ms);
+  if (rc > 0 && (p.revents & kGoneEvents)) peerGone_ = true;
+  return !peerGone_;
+}
+
+// A terminal held by XOFF or a peer that stopped reading makes progress
+// stall; after the stall limit the peer counts as gone, so the door ends
+// through the carrier-loss path instead of hanging.
+bool FdLink::Write(std::string_view bytes) {
+  using SteadyClock = std::chrono::steady_clock;
+  const auto limit = std::chrono::milliseconds(SendStallLimitMs());
+  auto lastProgress = SteadyClock::now();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (!Carrier() || HangupSignalled()) return false;
+    ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      lastProgress = SteadyClock::now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      peerGone_ = true;  // EPIPE, EIO and the like: the peer went away
+      return false;
+    }
+    auto waited = SteadyClock::now() - lastProgress;
+    if (waited >= limit) {
+      peerGone_ = true;
+      return false;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - waited).count();
+    if (!WaitWritable(static_cast<int>(std::min<int64_t>(left + 1, kWriteWaitSliceMs)))) return false;
+  }
+  return true;
+}
+
+void FdLink::SetDtr(bool on) {
+  // Devices without modem lines (a pty, a pipe) have no DTR to move.
+  int dtr = TIOCM_DTR;
+  (void)ioctl(in_, on ? TIOCMBIS : TIOCMBIC, &dtr);
+}
+
+void FdLink::Purge() {
+  head_ = tail_ = 0;
+  if (in_ < 0) return;
+  if (isatty(in_)) {
+    tcflush(in_, TCIFLUSH);
+    return;
+  }
+  // A pipe or socket has no input queue to flush: read off what is there.
+  for (int i = 0; i < kPurgeReadsMax && Fill(); ++i) head_ = tail_ = 0;
+}
+
+}  // namespace door

@@ -1,0 +1,49 @@
+// The part of the FOSSIL and UART backends that works on descriptors.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "serial/link_backend.h"
+
+namespace door {
+
+// Reads through a small buffer after poll(), so a read never waits; writes
+// wait with poll() only as flow control requires. Carrier detect comes from
+// the modem lines where the device has them; otherwise the carrier is up
+// until the peer goes away (end of file, EIO, EPIPE, POLLHUP).
+class FdLink : public LinkBackend {
+ public:
+  bool HasInput() override;
+  bool HasBufferedInput() override { return head_ < tail_; }
+  bool ReadByte(uint8_t& byte) override;
+  bool Write(std::string_view bytes) override;
+  bool Carrier() override;
+  void SetDtr(bool on) override;
+  void Purge() override;
+  int InputFd() const override { return in_; }
+
+ protected:
+  // Starts working on the descriptors (they may be the same one).
+  void Attach(int inFd, int outFd);
+  void Detach();
+
+ private:
+  // Tops up the buffer from the input side when it is empty.
+  bool Fill();
+  // Waits up to ms for room on the output side; false when the peer went.
+  bool WaitWritable(int ms);
+  // True while the modem lines report carrier detect, or have none.
+  bool CarrierDetect();
+
+  int in_ = -1;
+  int out_ = -1;
+  bool modemLines_ = false;
+  bool peerGone_ = false;
+  std::array<uint8_t, 512> buffer_{};
+  size_t head_ = 0;
+  size_t tail_ = 0;
+};
+
+}  // namespace door

@@ -1,0 +1,66 @@
+// The backend interface behind the serial operations, and the backends.
+//
+// The operations in serial.h keep the open/closed/failed state and the
+// carrier-loss rules; a backend only moves bytes and reports its lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "serial/serial.h"
+
+namespace door {
+
+// What SerialOpen asked for.
+struct LinkSettings {
+  int16_t port = 0;
+  int16_t dataBits = 0;
+  int16_t parity = 0;
+  int32_t speed = 0;  // 0 keeps the speed and line settings as found
+  int16_t flow = 0;   // bit 0 XON/XOFF, bit 1 RTS/CTS
+  bool fossil = false;
+};
+
+class LinkBackend {
+ public:
+  virtual ~LinkBackend() = default;
+  // Opens the link; false when it cannot. In FOSSIL mode answer receives the
+  // driver's answer (0x1954 when it is there).
+  virtual bool Open(const LinkSettings& settings, int16_t& answer) = 0;
+  // Puts everything back as found at Open. Never drops DTR.
+  virtual void Close() = 0;
+  // True when a received byte waits; never waits itself.
+  virtual bool HasInput() = 0;
+  // True when a byte is already held in the backend's own buffer.
+  virtual bool HasBufferedInput() = 0;
+  // Takes the next received byte; false when none waits.
+  virtual bool ReadByte(uint8_t& byte) = 0;
+  // Sends every byte in order; false when the carrier went (the rest is
+  // dropped).
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual bool Carrier() = 0;
+  virtual void SetDtr(bool on) = 0;
+  virtual void Purge() = 0;
+  // Descriptor to wait on for input, -1 when none.
+  virtual int InputFd() const = 0;
+};
+
+// Standard input and output as the link (FOSSIL mode).
+std::unique_ptr<LinkBackend> MakeFossilLink();
+// The serial device of COM port n (UART mode).
+std::unique_ptr<LinkBackend> MakeUartLink();
+// The in-memory link over a TestLink record that the caller keeps alive.
+std::unique_ptr<LinkBackend> MakeTestLinkBackend(TestLink& link);
+
+// True once SIGHUP has arrived (the BBS hung up the terminal it gave us).
+bool HangupSignalled();
+void ClearHangupSignal();
+
+// The event back to its program-start state (disabled, nothing pending).
+void CarrierEventReset();
+
+// How long a send may make no progress before the peer counts as gone.
+int SendStallLimitMs();
+
+}  // namespace door

@@ -1,0 +1,144 @@
+// The serial operations: open state, carrier rules and the chosen backend.
+#include <array>
+#include <memory>
+
+#include "serial/link_backend.h"
+#include "support/clock.h"
+
+namespace door {
+namespace {
+
+constexpr int kDefaultStallLimitMs = 30000;
+
+// Closed: never opened or closed again (the carrier is not our business).
+// Failed: an open was asked for and could not be done; for a remote call
+// that is as good as a lost carrier.
+enum class LinkState { Closed, Open, Failed };
+
+struct SerialLink {
+  LinkState state = LinkState::Closed;
+  std::unique_ptr<TestLink> testLink;
+  std::unique_ptr<LinkBackend> testBackend;  // lives as long as testLink
+  std::unique_ptr<LinkBackend> realBackend;
+  LinkBackend* active = nullptr;
+  int stallLimitMs = kDefaultStallLimitMs;
+};
+
+SerialLink link;
+
+bool IsOpen() { return link.state == LinkState::Open && link.active != nullptr; }
+
+// True while the carrier is down on a link that should be up.
+bool CarrierDown() {
+  if (link.state == LinkState::Failed) return true;
+  if (!IsOpen()) return false;
+  return HangupSignalled() || !link.active->Carrier();
+}
+
+}  // namespace
+
+int SendStallLimitMs() { return link.stallLimitMs; }
+
+void SerialSetSendStallLimitMs(int ms) { link.stallLimitMs = ms > 0 ? ms : kDefaultStallLimitMs; }
+
+void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, int32_t speed,
+                int16_t flow, int16_t fossil) {
+  SerialClose();
+  LinkSettings settings{port, dataBits, parity, speed, flow, fossil != 0};
+  if (link.testBackend) {
+    link.active = link.testBackend.get();
+  } else {
+    link.realBackend = settings.fossil ? MakeFossilLink() : MakeUartLink();
+    link.active = link.realBackend.get();
+  }
+  int16_t answer = 0;
+  bool opened = link.active->Open(settings, answer);
+  if (settings.fossil) word = answer;
+  if (opened) {
+    link.state = LinkState::Open;
+    return;
+  }
+  link.state = LinkState::Failed;
+  link.active = nullptr;
+  link.realBackend.reset();
+}
+
+void SerialClose() {
+  if (IsOpen()) link.active->Close();
+  link.state = LinkState::Closed;
+  link.active = nullptr;
+  link.realBackend.reset();
+}
+
+bool SerialIsOpen() { return IsOpen(); }
+
+void SerialPurge() {
+  if (IsOpen()) link.active->Purge();
+}
+
+int16_t SerialWaiting() {
+  if (CarrierDown()) {
+    CarrierRaise();
+    return 0;
+  }
+  if (!IsOpen()) return 0;
+  if (link.active->HasInput()) return 1;
+  // Looking for input is where an end of file shows.
+  if (!link.active->Carrier()) CarrierRaise();
+  return 0;
+}
+
+uint8_t SerialRead() {
+  uint8_t byte = 0;
+  if (IsOpen() && link.active->ReadByte(byte)) return byte;
+  return 0;
+}
+
+int16_t SerialCarrierLost() { return CarrierDown() ? 1 : 0; }
+
+void SerialSetDtr(int16_t on) {
+  if (IsOpen()) link.active->SetDtr(on != 0);
+}
+
+void SerialSend(std::string_view text) {
+  if (text.empty()) return;
+  if (CarrierDown()) {
+    CarrierRaise();
+    return;
+  }
+  if (!IsOpen()) return;
+  if (!link.active->Write(text)) CarrierRaise();
+}
+
+bool SerialWaitInput(int otherFd, int timeoutMs) {
+  if (IsOpen() && link.active->HasBufferedInput()) return true;
+  std::array<int, 2> fds{SerialInputFd(), otherFd};
+  return TheClock().WaitReadable(fds, timeoutMs);
+}
+
+int SerialInputFd() { return IsOpen() ? link.active->InputFd() : -1; }
+
+TestLink& UseTestLink() {
+  if (!link.testLink) {
+    SerialClose();
+    link.testLink = std::make_unique<TestLink>();
+    link.testBackend = MakeTestLinkBackend(*link.testLink);
+  }
+  if (!IsOpen() || link.active != link.testBackend.get()) {
+    SerialClose();
+    int16_t word = 0;
+    SerialOpen(1, word, 0, 0, 0, 3, 0);
+  }
+  return *link.testLink;
+}
+
+void SerialReset() {
+  SerialClose();
+  link.testBackend.reset();
+  link.testLink.reset();
+  link.stallLimitMs = kDefaultStallLimitMs;
+  ClearHangupSignal();
+  CarrierEventReset();
+}
+
+}  // namespace door

@@ -1,0 +1,303 @@
+#include "support/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+
+#include "support/failure.h"
+
+namespace door {
+
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name matches component without regard to case; the
+// first in sorted order when several do, so the answer does not depend on
+// the order the directory happens to list them in.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view component) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (SameIgnoringCase(entry, component) && (!best || entry < *best)) best = std::string(entry);
+  }
+  ::closedir(d);
+  return best;
+}
+
+std::string ParentOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+// Closes a descriptor when the routine that opened it leaves, failures included.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the close's own error (0 when none).
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all of bytes; 0 or the system error.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+int LockExclusive(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Reads the whole file; the system error when it cannot.
+std::optional<std::string> ReadAll(const std::string& path, int& err) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+    return std::nullopt;
+  }
+  std::string data;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  return data;
+}
+
+void AppendUnderLock(std::string_view name, std::string_view header, std::string_view bytes) {
+  const std::string path = ResolvePath(name);
+  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (fd.get() < 0) FailForPath(errno, path);
+  if (int err = LockExclusive(fd.get())) FailFromErrno(err);
+  std::string whole;
+  if (!header.empty()) {
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
+    if (st.st_size == 0) whole.append(header);
+  }
+  whole.append(bytes);
+  if (int err = WriteAll(fd.get(), whole)) FailFromErrno(err);
+  if (int err = fd.Close()) FailFromErrno(err);
+}
+
+}  // namespace
+
+// A leading drive ("C:") is dropped: "C:\BBS\X" is taken from the root and
+// "C:X" from the current directory, the nearest a Linux tree has to a drive.
+std::string ResolvePath(std::string_view name) {
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+    path.erase(0, 2);
+  if (path.empty()) return path;
+
+  const bool absolute = path[0] == '/';
+  const bool trailingSlash = path.size() > 1 && path.back() == '/';
+  std::string resolved = absolute ? "/" : "";
+  bool lookUp = true;  // false once a component was not found: nothing below it exists
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view component = std::string_view(path).substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty()) continue;
+    std::string chosen(component);
+    if (lookUp && component != "." && component != "..") {
+      const std::string exact = resolved + chosen;
+      if (!Exists(exact)) {
+        const std::string dir = resolved.empty() ? "." : resolved;
+        if (auto match = FindIgnoringCase(dir, component))
+          chosen = *match;
+        else
+          lookUp = false;
+      }
+    }
+    resolved += chosen;
+    resolved += '/';
+  }
+  if (resolved.size() > 1 && !trailingSlash) resolved.pop_back();
+  return resolved;
+}
+
+bool PathExists(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) return false;
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Readable means a file can be opened for reading; a directory cannot.
+bool PathReadable(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st{};
+  const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return ok;
+}
+
+std::optional<std::string> TryReadFile(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) return std::nullopt;
+  int err = 0;
+  return ReadAll(path, err);
+}
+
+std::string ReadFileOrFail(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) Fail(64);  // Bad file name
+  int err = 0;
+  auto data = ReadAll(path, err);
+  if (!data) FailForPath(err, path);
+  return std::move(*data);
+}
+
+std::vector<std::string> SplitLines(std::string_view text, size_t maxLines) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size() && (maxLines == 0 || lines.size() < maxLines)) {
+    const size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    size_t end = lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.emplace_back(text.substr(start, end - start));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+void AppendLocked(std::string_view name, std::string_view bytes) {
+  AppendUnderLock(name, {}, bytes);
+}
+
+void AppendLockedWithHeader(std::string_view name, std::string_view header,
+                            std::string_view bytes) {
+  AppendUnderLock(name, header, bytes);
+}
+
+void ReplaceFileAtomically(std::string_view name, std::string_view content) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) Fail(64);  // Bad file name
+  const std::string dir = ParentOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+
+  mode_t mode = 0644;
+  struct stat old{};
+  if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+
+  std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) FailForPath(errno, path);
+
+  int err = WriteAll(fd.get(), content);
+  if (!err && ::fsync(fd.get()) != 0) err = errno;
+  if (!err && ::fchmod(fd.get(), mode) != 0) err = errno;
+  if (!err) err = fd.Close();
+  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(temp.c_str());
+    FailForPath(err, path);
+  }
+  // The new name must survive a crash too: flush the directory entry.
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+bool RemoveFile(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+int64_t FileSize(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  struct stat st{};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int16_t ErrorNumberForPath(int err, std::string_view resolvedPath) {
+  if (err == ENOENT) {
+    struct stat st{};
+    const std::string parent = ParentOf(resolvedPath);
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;  // Path not found
+  }
+  return ErrorNumberFromErrno(err);
+}
+
+void FailForPath(int err, std::string_view resolvedPath) {
+  Fail(ErrorNumberForPath(err, resolvedPath));
+}
+
+}  // namespace door

@@ -1,0 +1,151 @@
+// The carrier-loss event: when a raise is remembered, when it is delivered.
+#include <string>
+#include <vector>
+
+#include "serial/serial.h"
+#include "support/door_test.h"
+
+namespace door {
+namespace {
+
+std::vector<std::string> journal;
+int handlerRuns = 0;
+
+void CountingHandler() { ++handlerRuns; journal.push_back("handler"); }
+
+void EndingHandler() {
+  ++handlerRuns;
+  throw DoorEnd{7};
+}
+
+// Stands for CheckCarrier on a dead line: it writes to the caller (which
+// finds the carrier down again) and passes step boundaries of its own.
+void ResendingHandler() {
+  ++handlerRuns;
+  SerialSend("Carrier lost ...");
+  CarrierStepBoundary();
+  SerialSend(" Loading ");
+  CarrierStepBoundary();
+}
+
+class CarrierEventTest : public test::DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    journal.clear();
+    handlerRuns = 0;
+  }
+
+  // A routine of three steps with a step boundary between each two.
+  static void ThreeStepRoutine() {
+    journal.push_back("step 1");
+    CarrierStepBoundary();
+    journal.push_back("step 2");
+    CarrierStepBoundary();
+    journal.push_back("step 3");
+  }
+};
+
+TEST_F(CarrierEventTest, DisabledAtStartAndRaiseWhileDisabledIsLost) {
+  EXPECT_FALSE(CarrierEventEnabled());
+  CarrierRaise();
+  CarrierEventOn(CountingHandler);
+  EXPECT_FALSE(CarrierEventPending());
+  CarrierStepBoundary();
+  EXPECT_EQ(handlerRuns, 0);
+}
+
+TEST_F(CarrierEventTest, RaisesWhileEnabledAreDeliveredOnceAtTheNextBoundary) {
+  CarrierEventOn(CountingHandler);
+  CarrierRaise();
+  CarrierRaise();
+  EXPECT_EQ(handlerRuns, 0) << "a raise is never delivered inside the raising operation";
+  EXPECT_TRUE(CarrierEventPending());
+  CarrierStepBoundary();
+  EXPECT_EQ(handlerRuns, 1);
+  CarrierStepBoundary();
+  EXPECT_EQ(handlerRuns, 1);
+  EXPECT_TRUE(CarrierEventEnabled()) << "delivery leaves the event armed";
+}
+
+TEST_F(CarrierEventTest, HandlerThatReturnsLetsTheRoutineGoOn) {
+  CarrierEventOn(CountingHandler);
+  journal.push_back("raise");
+  CarrierRaise();
+  ThreeStepRoutine();
+  EXPECT_EQ(journal, (std::vector<std::string>{"raise", "step 1", "handler", "step 2", "step 3"}));
+}
+
+TEST_F(CarrierEventTest, HandlerThatEndsTheDoorStopsTheRoutineAndCanRunAgainLater) {
+  CarrierEventOn(EndingHandler);
+  CarrierRaise();
+  EXPECT_EQ(test::ExpectEnd(ThreeStepRoutine), 7);
+  EXPECT_EQ(journal, (std::vector<std::string>{"step 1"}));
+
+  CarrierRaise();
+  EXPECT_EQ(test::ExpectEnd([] { CarrierStepBoundary(); }), 7);
+  EXPECT_EQ(handlerRuns, 2);
+}
+
+TEST_F(CarrierEventTest, SwitchingOffForgetsAPendingRaiseAndLosesLaterOnes) {
+  // The hang-up of a log-off: off before DTR drops the carrier.
+  CarrierEventOn(CountingHandler);
+  CarrierRaise();
+  CarrierEventOff();
+  CarrierStepBoundary();
+  CarrierRaise();
+  CarrierStepBoundary();
+  CarrierEventOn(CountingHandler);
+  CarrierStepBoundary();
+  EXPECT_EQ(handlerRuns, 0);
+}
+
+TEST_F(CarrierEventTest, HandlerWritingToTheGoneCallerIsNotEnteredAgain) {
+  TestLink& link = OpenTestLink();
+  link.carrier = false;
+  CarrierEventOn(ResendingHandler);
+  SerialSend("page text");
+  CarrierStepBoundary();
+  EXPECT_EQ(handlerRuns, 1);
+  EXPECT_FALSE(CarrierEventPending());
+  EXPECT_EQ(link.sent, "");
+}
+
+TEST_F(CarrierEventTest, CarrierDroppingInASendIsTakenAfterTheBlockAtTheNextStep) {
+  TestLink& link = OpenTestLink();
+  link.dropCarrierAfter = 4;
+  CarrierEventOn(CountingHandler);
+  SerialSend("BLOCK-ONE");
+  journal.push_back("block sent");
+  CarrierStepBoundary();
+  SerialSend("BLOCK-TWO");
+  EXPECT_EQ(link.sent, "BLOC") << "the rest of a send is dropped once the carrier goes";
+  EXPECT_EQ(journal, (std::vector<std::string>{"block sent", "handler"}));
+}
+
+TEST_F(CarrierEventTest, WaitingOnALinkWithoutCarrierRaisesAndAnswersNothing) {
+  TestLink& link = OpenTestLink();
+  link.incoming = "x";
+  link.carrier = false;
+  CarrierEventOn(CountingHandler);
+  EXPECT_EQ(SerialWaiting(), 0);
+  EXPECT_TRUE(CarrierEventPending());
+}
+
+TEST_F(CarrierEventTest, LocalRunNeverRaises) {
+  // No link opened, as in a local run; even a test link that is closed.
+  CarrierEventOn(CountingHandler);
+  SerialSend("hello");
+  EXPECT_EQ(SerialWaiting(), 0);
+  EXPECT_EQ(SerialCarrierLost(), 0);
+  TestLink& link = OpenTestLink();
+  link.carrier = false;
+  SerialClose();
+  SerialSend("hello");
+  EXPECT_EQ(SerialWaiting(), 0);
+  CarrierStepBoundary();
+  EXPECT_EQ(handlerRuns, 0);
+}
+
+}  // namespace
+}  // namespace door

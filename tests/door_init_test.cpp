@@ -1,0 +1,431 @@
+// Start-up: command line, configuration file, placeholders, the choice of the
+// drop-file reader, local and remote runs.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "jmblin/door_error.h"
+#include "jmblin/door_init.h"
+#include "jmblin/door_state.h"
+#include "sample_door_sys.h"
+#include "serial/serial.h"
+#include "support/dos_services.h"
+#include "support/door_test.h"
+
+namespace door::test {
+namespace {
+
+constexpr const char* kEnvNames[] = {"IRQ", "PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
+
+class DoorInitTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    ClearEnv();
+    ds.doorName = "BBS Kivo";
+    ds.doorShortName = "KIVO";
+    ds.doorVersion = "v1.0";
+    ds.inactivityLimit = 180;
+  }
+  void TearDown() override {
+    ClearEnv();
+    SetCommandTail("");
+    DoorTest::TearDown();
+  }
+  static void ClearEnv() {
+    for (const char* name : kEnvNames) unsetenv(name);
+  }
+
+  // A configuration file naming the drop file, then BBS and sysop names.
+  void WriteConfig(const std::string& dropPath, const std::string& name = "kivo.cfg",
+                   const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> lines = {dropPath, "  Kivo BBS  ", " Sam ", " Sysop "};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    WriteFile(name, JoinCrLf(lines));
+  }
+
+  // Runs start-up under the outermost trap, as the program does; the exit
+  // code of its end (0 also when it returned).
+  static int RunInit() { return RunDoor(+[] { DoorInit(); }); }
+
+  static bool ScreenShows(const std::string& text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (ScreenText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+struct CommandLineCase {
+  const char* tail;
+  const char* irqEnv;  // nullptr: IRQ unset
+  int16_t irq;
+  int16_t useFossil;
+  bool localRun;  // the local defaults, no configuration file read
+};
+
+class CommandLineTest : public DoorInitTest,
+                        public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, OptionsAreReadFromTheUpperCasedLine) {
+  const CommandLineCase& c = GetParam();
+  if (c.irqEnv) setenv("IRQ", c.irqEnv, 1);
+  // A drop file with no usable port keeps the run local, so no link opens.
+  WriteFile("door.sys", SampleDoorSys({.port = "COM0"}));
+  WriteConfig("door.sys", "kivo.cfg");
+  WriteConfig("door.sys", "12kivo.cfg");
+  SetCommandTail(c.tail);
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.irq, c.irq);
+  EXPECT_EQ(ds.useFossil, c.useFossil);
+  EXPECT_EQ(ds.localMode, 1);
+  if (c.localRun) {
+    EXPECT_EQ(ds.userName, "SysOp");
+    EXPECT_EQ(ds.dropFileType, 0);
+    EXPECT_EQ(ds.bbsName, "Local");
+  } else {
+    EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
+    EXPECT_EQ(ds.dropFileType, 3);
+    EXPECT_EQ(ds.bbsName, "Kivo BBS");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        // The configuration file named here does not exist: a local run
+        // never opens it.
+        CommandLineCase{"c:\\door\\nothere.cfg local", nullptr, 0, 0, true},
+        CommandLineCase{"C:\\LOCAL\\NOTHERE.CFG", nullptr, 0, 0, true},
+        CommandLineCase{"KIVO.CFG /FD", nullptr, 0, 1, false},
+        CommandLineCase{"KIVO.CFG /4 /FD", nullptr, 4, 1, false},
+        CommandLineCase{"kivo.cfg /fd /10", nullptr, 0, 1, false},
+        CommandLineCase{"kivo.cfg /10", nullptr, 10, 0, false},
+        CommandLineCase{"KIVO.CFG *%IRQ%", "5", 5, 0, false},
+        CommandLineCase{"KIVO.CFG /3 %irq%", "7", 7, 0, false},
+        CommandLineCase{"KIVO.CFG %IRQ%", "5", 0, 0, false},
+        CommandLineCase{"KIVO.CFG *", nullptr, 0, 0, false},
+        CommandLineCase{"12KIVO.CFG *", nullptr, 12, 0, false},
+        CommandLineCase{"   kivo.cfg", nullptr, 0, 0, false}));
+
+TEST_F(DoorInitTest, LocalRunTakesTheDefaultsAndTheInitialValues) {
+  clock().SetDate(1995, 3, 7);
+  clock().Set(9, 7, 5);
+  ds.timeAdjust = 7;
+  ds.carrierLost = 1;
+  ds.cursorKeyMode = 1;
+  SetCommandTail("KIVO.CFG LOCAL");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.commandLine, "KIVO.CFG LOCAL");
+  EXPECT_EQ(ds.userName, "SysOp");
+  EXPECT_EQ(ds.firstName, "SysOp");
+  EXPECT_EQ(ds.timeLeftAtStart, 999);
+  EXPECT_EQ(ds.timesOn, 1);
+  EXPECT_EQ(ds.bbsName, "Local");
+  EXPECT_EQ(ds.comPort, 1);
+  EXPECT_EQ(ds.nodeNumber, 1);
+  EXPECT_EQ(ds.screenDisplay, -1);
+  EXPECT_EQ(ds.loginTime, "09:07");
+  EXPECT_EQ(ds.loginMinute, 547);
+  EXPECT_EQ(ds.lastCallDate, "030795");
+  EXPECT_EQ(ds.connectSpeed, "LOCAL");
+  EXPECT_EQ(ds.lockedSpeed, "LOCAL");
+  EXPECT_EQ(ds.ansiDetected, -1);
+  EXPECT_EQ(ds.colorMode, -1);
+  EXPECT_EQ(ds.localMode, 1);
+
+  EXPECT_EQ(ds.timeAdjust, 0);
+  EXPECT_EQ(ds.doorStartMinute, 547);
+  EXPECT_EQ(ds.lastActivity, 9 * 3600 + 7 * 60 + 5);
+  EXPECT_EQ(ds.cursorKeyMode, 0);
+  EXPECT_EQ(ds.exitOnCarrierLoss, 1);
+  EXPECT_EQ(ds.carrierLost, 0);
+
+  EXPECT_EQ(ds.linkOpened, 0);
+  EXPECT_FALSE(CarrierEventEnabled());
+}
+
+struct ConfigFailureCase {
+  const char* name;
+  std::optional<std::string> config;  // nullopt: no file
+  const char* errorLine;
+};
+
+class ConfigFailureTest : public DoorInitTest,
+                          public ::testing::WithParamInterface<ConfigFailureCase> {};
+
+TEST_P(ConfigFailureTest, IsTrappedAtTheConfigurationCheckpoint) {
+  const ConfigFailureCase& c = GetParam();
+  if (c.config) WriteFile("kivo.cfg", *c.config);
+  SetCommandTail("KIVO.CFG");
+
+  EXPECT_EQ(RunInit(), 0);
+
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), std::string(c.errorLine) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigFailureTest,
+    ::testing::Values(
+        ConfigFailureCase{"Missing", std::nullopt,
+                          "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:09"},
+        ConfigFailureCase{"ThreeLines", std::string("DOOR.SYS\r\nKivo BBS\r\nSam\r\n"),
+                          "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09"},
+        ConfigFailureCase{"Empty", std::string(),
+                          "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DoorInitTest, NoConfigurationPathShowsTheBannerAndEndsWithoutShutdown) {
+  SetCommandTail("   ");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), 0);
+
+  EXPECT_EQ(ScreenText(20, 20, 60), "No Configuration file has been specified!");
+  EXPECT_EQ(LocalScreen().At(8, 20).attr, 207);
+  EXPECT_FALSE(ScreenShows("Error writing System File!!"));  // DoorExit did not run
+  EXPECT_EQ(clock().ElapsedMs(), 3000);
+}
+
+class UnknownDropFileTest : public DoorInitTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnknownDropFileTest, ShowsTheConfigurationErrorAndEndsWithoutShutdown) {
+  WriteConfig(GetParam());
+  SetCommandTail("kivo.cfg");
+  const int beeps = LocalBeepCount();
+
+  EXPECT_EQ(RunInit(), 0);
+
+  EXPECT_TRUE(ScreenShows(
+      "Configuration error!  You must specify the path to one of the following:"));
+  EXPECT_TRUE(ScreenShows("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));
+  EXPECT_TRUE(ScreenShows("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"));
+  EXPECT_EQ(LocalBeepCount(), beeps + 1);
+  EXPECT_FALSE(std::filesystem::exists(dir() / "JMBLIN.ERR"));
+  EXPECT_EQ(ds.dropFileType, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnknownDropFileTest,
+                         ::testing::Values("C:\\BBS\\CALLERS.TXT", "", "DOOR.SYSX"));
+
+struct PlaceholderCase {
+  const char* line1;
+  const char* dropFilePath;
+};
+
+class PlaceholderTest : public DoorInitTest,
+                        public ::testing::WithParamInterface<PlaceholderCase> {};
+
+TEST_P(PlaceholderTest, FirstOccurrenceOfEachIsReplaced) {
+  setenv("PCBDRIVE", "C:", 1);
+  setenv("PCBDIR", "\\pcb", 1);  // values keep their case
+  setenv("WCNODEID", "7", 1);    // PCBNODE stays unset
+  WriteConfig(GetParam().line1);
+  SetCommandTail("kivo.cfg");
+
+  RunInit();  // ends in the reader or the configuration error
+
+  EXPECT_EQ(ds.dropFilePath, GetParam().dropFilePath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PlaceholderTest,
+    ::testing::Values(PlaceholderCase{"%PCBDRIVE%\\PCB\\PCBOARD.SYS", "C:\\PCB\\PCBOARD.SYS"},
+                      PlaceholderCase{"%pcbdrive%%pcbdir%\\n%wcnodeid%.txt", "C:\\pcb\\N7.TXT"},
+                      PlaceholderCase{"%PCBDRIVE%%PCBDRIVE%.TXT", "C:%PCBDRIVE%.TXT"},
+                      PlaceholderCase{"%PCBNODE%X.TXT", "X.TXT"},
+                      PlaceholderCase{"%PCBDIR", "%PCBDIR"}));
+
+TEST_F(DoorInitTest, ExpandedPathReachesTheReader) {
+  setenv("PCBDRIVE", dir().c_str(), 1);
+  WriteFile("door.sys", SampleDoorSys({.port = "COM0"}));
+  WriteConfig("%PCBDRIVE%\\DOOR.SYS");
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.dropFilePath, dir().string() + "\\DOOR.SYS");
+  EXPECT_EQ(ds.dropFileType, 3);
+  EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
+}
+
+TEST_F(DoorInitTest, UserinfoReadsTheDoorSysOfItsDirectoryFirst) {
+  std::filesystem::create_directory(dir() / "bbs");
+  WriteFile("bbs/door.sys", SampleDoorSys({.port = "COM0", .name = "JANE ROE"}));
+  WriteConfig("bbs\\userinfo.dat");
+  SetCommandTail("kivo.cfg");
+
+  RunInit();  // the USERINFO.DAT reader ends it, whether built or not
+
+  EXPECT_EQ(ds.userName, "JANE ROE");
+  EXPECT_EQ(ds.dropFilePath, "BBS\\USERINFO.DAT");
+  EXPECT_EQ(ds.dropFileType, 8);
+}
+
+TEST_F(DoorInitTest, UserinfoWithoutDoorSysEndsInTheDoorSysReader) {
+  WriteConfig("C:\\BBS\\USERINFO.DAT");
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(RunInit(), 0);
+
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"),
+            "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:09\r\n");
+}
+
+struct GtuserCase {
+  std::vector<std::string> extraLines;
+  int16_t comPort;
+  int16_t nodeNumber;
+  const char* comPortName;
+};
+
+class GtuserConfigTest : public DoorInitTest,
+                         public ::testing::WithParamInterface<GtuserCase> {};
+
+TEST_P(GtuserConfigTest, PortAndNodeComeFromConfigurationLinesFiveAndSix) {
+  WriteConfig("C:\\BBS\\GTUSER.BBS", "kivo.cfg", GetParam().extraLines);
+  SetCommandTail("kivo.cfg");
+
+  RunInit();  // the GTUSER.BBS reader ends it
+
+  EXPECT_EQ(ds.comPort, GetParam().comPort);
+  EXPECT_EQ(ds.nodeNumber, GetParam().nodeNumber);
+  EXPECT_EQ(ds.comPortName, GetParam().comPortName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GtuserConfigTest,
+                         ::testing::Values(GtuserCase{{}, 1, 1, ""},
+                                           GtuserCase{{"2"}, 2, 1, "2"},
+                                           GtuserCase{{"3", "4"}, 3, 4, "3"},
+                                           GtuserCase{{"0", "-2"}, 1, 1, "0"},
+                                           GtuserCase{{"COM2", "x"}, 1, 1, "COM2"}));
+
+TEST_F(DoorInitTest, RemoteFossilCallerOpensTheLinkAndArmsTheCarrierWatch) {
+  TestLink& link = UseTestLink();
+  const int opensBefore = link.opens;
+  WriteFile("door.sys", SampleDoorSys());
+  WriteConfig("door.sys");
+  SetCommandTail("kivo.cfg /FD");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.localMode, 0);
+  EXPECT_EQ(ds.comPort, 1);
+  EXPECT_EQ(ds.fossilAnswer, 0x1954);
+  EXPECT_EQ(ds.linkOpened, 1);
+  EXPECT_EQ(link.opens, opensBefore + 1);
+  EXPECT_TRUE(link.open);
+  EXPECT_TRUE(CarrierEventEnabled());
+  EXPECT_EQ(ds.cursorRow, LocalScreen().row());
+  EXPECT_EQ(ds.cursorCol, LocalScreen().col());
+}
+
+TEST_F(DoorInitTest, RemoteUartCallerOpensTheLink) {
+  TestLink& link = UseTestLink();
+  const int opensBefore = link.opens;
+  WriteFile("door.sys", SampleDoorSys());
+  WriteConfig("door.sys");
+  SetCommandTail("kivo.cfg /4");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.useFossil, 0);
+  EXPECT_EQ(ds.fossilAnswer, 0);
+  EXPECT_EQ(link.opens, opensBefore + 1);
+  EXPECT_TRUE(link.open);
+  EXPECT_EQ(ds.linkOpened, 1);
+  EXPECT_TRUE(CarrierEventEnabled());
+}
+
+TEST_F(DoorInitTest, FossilDriverThatDoesNotAnswerEndsThroughTheShutdown) {
+  TestLink& link = UseTestLink();
+  link.fossilAnswer = 0;
+  WriteFile("door.sys", SampleDoorSys());
+  WriteConfig("door.sys");
+  SetCommandTail("kivo.cfg /FD");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), 0);
+
+  EXPECT_TRUE(ScreenShows("Fossil driver not initialized!"));
+  EXPECT_NE(ReadFile("door.sys"), SampleDoorSys());  // written back: DoorExit ran
+  EXPECT_FALSE(CarrierEventEnabled());
+  EXPECT_GE(clock().ElapsedMs(), 5000);
+}
+
+struct FirstNameCase {
+  const char* userName;
+  const char* firstName;
+};
+
+class FirstNameTest : public DoorInitTest, public ::testing::WithParamInterface<FirstNameCase> {};
+
+TEST_P(FirstNameTest, IsTheTextBeforeTheFirstBlank) {
+  WriteFile("door.sys", SampleDoorSys({.port = "COM0", .name = GetParam().userName}));
+  WriteConfig("door.sys");
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.firstName, GetParam().firstName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FirstNameTest,
+                         ::testing::Values(FirstNameCase{"JOHN Q PUBLIC", "JOHN"},
+                                           FirstNameCase{"CHER", ""},
+                                           FirstNameCase{"ANN  LEE", "ANN"}));
+
+struct LocalModeCase {
+  const char* port;
+  const char* speed;
+  int16_t localMode;
+};
+
+class LocalModeTest : public DoorInitTest, public ::testing::WithParamInterface<LocalModeCase> {};
+
+TEST_P(LocalModeTest, FollowsTheExactConnectSpeedLocal) {
+  TestLink& link = UseTestLink();
+  const int opensBefore = link.opens;
+  WriteFile("door.sys", SampleDoorSys({.port = GetParam().port, .speed = GetParam().speed}));
+  WriteConfig("door.sys");
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.localMode, GetParam().localMode);
+  EXPECT_EQ(link.opens, opensBefore + (GetParam().localMode ? 0 : 1));
+  EXPECT_EQ(CarrierEventEnabled(), GetParam().localMode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, LocalModeTest,
+                         ::testing::Values(LocalModeCase{"COM1:", "Local", 0},
+                                           LocalModeCase{"COM1:", "LOCAL", 1},
+                                           LocalModeCase{"COM1:", "38400", 0},
+                                           LocalModeCase{"COM16", "38400", 1}));
+
+TEST_F(DoorInitTest, DosBelowThreeIsRefusedAndShutsDownWithoutADropFile) {
+  SetDosVersionForTest(2);
+  WriteFile("door.sys", SampleDoorSys());
+  WriteConfig("door.sys");
+  SetCommandTail("kivo.cfg");
+  std::string duringFirstWait;
+  clock().onWait = [&](ManualClock&) {
+    if (duringFirstWait.empty()) duringFirstWait = ScreenText(2);
+  };
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), 0);
+
+  EXPECT_EQ(duringFirstWait.substr(0, 52), "This program requires the use of DOS 3.x and above!!");
+  EXPECT_EQ(ScreenText(20, 20, 46), "Error writing System File!!");
+  EXPECT_EQ(ReadFile("door.sys"), SampleDoorSys());  // never read, never written
+  EXPECT_EQ(ds.linkOpened, 0);
+}
+
+}  // namespace
+}  // namespace door::test

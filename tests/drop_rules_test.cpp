@@ -1,0 +1,322 @@
+// The rules all drop files share: numbers, the choice of format, line
+// reading, conversions, and the write-back dispatch at exit.
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "getsys/drop_files.h"
+#include "jmblin/door_state.h"
+#include "putsys/drop_writers.h"
+#include "support/door_test.h"
+#include "support/failure.h"
+
+namespace door::test {
+namespace {
+
+// ---- the number rule ----
+
+struct NumberCase {
+  const char* text;
+  int16_t value;
+};
+
+TEST(NumericValueTest, ReadsTheLeadingNumberRoundedHalfToEven) {
+  const NumberCase cases[] = {
+      {"  12abc", 12}, {"-3", -3},       {"+7", 7},         {"007", 7},
+      {"2.5", 2},      {"3.5", 4},       {"-2.5", -2},      {"-3.5", -4},
+      {"2.51", 3},     {"2.5000001", 3}, {"2.4999999", 2},  {"0.5", 0},
+      {"1.5", 2},      {".5", 0},        {".6", 1},         {"-.6", -1},
+      {"12.", 12},     {"abc", 0},       {"", 0},           {"   ", 0},
+      {" - 5", 0},     {"-", 0},         {".", 0},          {"+-3", 0},
+      {"1.2.3", 1},    {"12 34", 12},    {"\t5", 0},        {"1:", 1},
+      {"8E1", 8},      {"1e3", 1},       {"32767", 32767},  {"-32768", -32768},
+      {"32767.4", 32767}, {"-32768.5", -32768},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(NumericValue16(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(NumericValue32(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(NumericValueTest, ValueOutsideTheFieldIsOverflowAtTheCurrentLocation) {
+  struct Case {
+    const char* text;
+    bool fits16, fits32;
+  };
+  const Case cases[] = {
+      {"32768", false, true},
+      {"32767.5", false, true},
+      {"-32769", false, true},
+      {"-32768.6", false, true},
+      {"2147483647", false, true},
+      {"-2147483648", false, true},
+      {"2147483648", false, false},
+      {"-2147483649", false, false},
+      {"99999999999999999999999999", false, false},
+      {"-99999999999999999999999999.5", false, false},
+  };
+  TrapScope trap(77);
+  for (const Case& c : cases) {
+    const auto check = [&](const std::function<void()>& read, bool fits, const char* field) {
+      try {
+        read();
+        EXPECT_TRUE(fits) << c.text << " accepted as " << field;
+      } catch (const DoorFailure& f) {
+        EXPECT_FALSE(fits) << c.text << " refused as " << field;
+        EXPECT_EQ(f.errorNumber, 6);
+        EXPECT_EQ(f.location, 77);
+      }
+    };
+    check([&] { NumericValue16(c.text); }, c.fits16, "16-bit");
+    check([&] { NumericValue32(c.text); }, c.fits32, "32-bit");
+  }
+}
+
+TEST(NumericValueTest, PlainValueNeverFails) {
+  EXPECT_EQ(NumericValue("4000000000"), 4000000000.0);
+  EXPECT_EQ(NumericValue("9223372036854775807"), 9223372036854775807.0);
+  EXPECT_EQ(NumericValue("-9223372036854775808"), -9223372036854775808.0);
+  EXPECT_TRUE(std::isinf(NumericValue(std::string(400, '9'))));
+  EXPECT_LT(NumericValue("  -" + std::string(400, '9')), 0);
+}
+
+// ---- the choice of format ----
+
+struct PathCase {
+  const char* path;
+  int16_t type;
+};
+
+TEST(DropFileTypeTest, ChoosesByTheEndOfTheUpperCasedPath) {
+  const PathCase cases[] = {
+      {"C:\\PCB\\PCBOARD.SYS", 1},
+      {"PCBOARD.SYS", 1},
+      {"C:\\PCB\\USERS.SYS", 2},
+      {"MYUSERS.SYS", 2},
+      {"C:\\BBS\\DOOR.SYS", 3},
+      {"DOOR.SYS", 3},
+      {"/var/bbs/node1/door.sys", 3},  // upper-cased first, as start-up does
+      {"C:\\BBS\\CALLINFO.BBS", 4},
+      {"C:\\BBS\\DORINFO1.DEF", 6},
+      {"C:\\BBS\\DORINFO12.DEF", 6},
+      {"DORINFOA.DEF", 6},
+      {"DORINFO.DEF", 6},  // shorter than the window: searched whole
+      {"C:\\BBS\\SFDOORS.DAT", 7},
+      {"C:\\BBS\\USERINFO.DAT", 8},
+      {"C:\\GT\\GTUSER.BBS", 9},
+      {"C:\\TRIBBS\\TRIBBS.SYS", 10},
+      // DOOR.SYS is tested before DORINFO, and only the end counts.
+      {"C:\\DORINFO1\\DOOR.SYS", 3},
+      {"C:\\DORINFO1\\X\\NOTES.TXT", 0},
+      {"C:\\BBS\\DOOR.SYS.BAK", 0},
+      {"C:\\BBS\\DOOR.SY", 0},
+      {"OOR.SYS", 0},
+      {"SYS", 0},
+      {"", 0},
+      {"C:\\BBS\\CHAIN.TXT", 0},
+  };
+  for (const PathCase& c : cases) {
+    std::string upper = c.path;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(DropFileTypeForPath(upper), c.type) << c.path;
+  }
+}
+
+// ---- line reading and conversions ----
+
+class DropRulesTest : public DoorTest {};
+
+TEST_F(DropRulesTest, ReadDropLinesPadsTrimsAndStopsAtCount) {
+  WriteFile("DROP.TXT", "  one  \r\ntwo\n\t three\t\r\n\r\nfive\r\nsix\r\n");
+  EXPECT_EQ(ReadDropLines("DROP.TXT", 4),
+            (std::vector<std::string>{"one", "two", "\t three\t", ""}));
+  EXPECT_EQ(ReadDropLines("DROP.TXT", 8),
+            (std::vector<std::string>{"one", "two", "\t three\t", "", "five", "six", "", ""}));
+  EXPECT_EQ(ReadDropLines("DROP.TXT", 2, false), (std::vector<std::string>{"  one  ", "two"}));
+  EXPECT_EQ(ReadDropLines("drop.txt", 1), std::vector<std::string>{"one"});
+}
+
+TEST_F(DropRulesTest, ReadDropLinesEndsAtCtrlZAndAtAMissingFinalLineEnd) {
+  WriteFile("A.TXT", "first\r\nlast");
+  EXPECT_EQ(ReadDropLines("A.TXT", 3), (std::vector<std::string>{"first", "last", ""}));
+  WriteFile("B.TXT", "first\r\nsecond\r\n\x1a\r\n");
+  EXPECT_EQ(ReadDropLines("B.TXT", 3), (std::vector<std::string>{"first", "second", ""}));
+  WriteFile("EMPTY.TXT", "");
+  EXPECT_EQ(ReadDropLines("EMPTY.TXT", 2), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(DropRulesTest, ReadDropLinesOfAMissingFileIsATrappedFailure) {
+  TrapScope trap(40);
+  try {
+    ReadDropLines("NOSUCH.DEF", 13);
+    FAIL() << "a missing file read as lines";
+  } catch (const DoorFailure& f) {
+    EXPECT_EQ(f.errorNumber, 53);
+    EXPECT_EQ(f.location, 40);
+  }
+}
+
+TEST_F(DropRulesTest, LoginMinuteFromTheEndsOfTheTime) {
+  struct Case {
+    const char* time;
+    int16_t minute;
+  };
+  const Case cases[] = {
+      {"13:53", 833}, {"00:00", 0}, {"23:59", 1439}, {"9:30", 570},
+      {"", 0},        {"5", 305},   {"ab:cd", 0},    {"12", 732},
+  };
+  for (const Case& c : cases) {
+    ds.loginTime = c.time;
+    SetLoginMinuteFromTime();
+    EXPECT_EQ(ds.loginMinute, c.minute) << '"' << c.time << '"';
+  }
+}
+
+TEST_F(DropRulesTest, LoginTimeToNowTakesTheClock) {
+  clock().Set(9, 7, 59);
+  SetLoginTimeToNow();
+  EXPECT_EQ(ds.loginTime, "09:07");
+  EXPECT_EQ(ds.loginMinute, 547);
+}
+
+TEST_F(DropRulesTest, PortNameKeepsAUsablePortAndTurnsTheRestLocal) {
+  struct Case {
+    const char* name;
+    int16_t comPort;
+  };
+  const Case cases[] = {{"COM1", 1},   {"COM1:", 1}, {"COM15", 15}, {"COM0", 0},
+                        {"COM16", 0},  {"LOCAL", 0}, {"COM", 0},    {"", 0},
+                        {"COM-2", 0},  {"COM1.6", 0}, {"COM1.4", 1}, {"COM 3", 3}};
+  for (const Case& c : cases) {
+    ResetDoorState();
+    ds.connectSpeed = "14400";
+    SetPortFromName(c.name);
+    EXPECT_EQ(ds.comPort, c.comPort) << c.name;
+    if (c.comPort == 0) {
+      EXPECT_EQ(ds.localMode, 1) << c.name;
+      EXPECT_EQ(ds.connectSpeed, "LOCAL") << c.name;
+    } else {
+      EXPECT_EQ(ds.localMode, 0) << c.name;
+      EXPECT_EQ(ds.connectSpeed, "14400") << c.name;
+    }
+  }
+}
+
+TEST_F(DropRulesTest, CheckDropFileReturnsForAReadableFile) {
+  WriteFile("door.sys", "COM1:\r\n");
+  CheckDropFile("DOOR.SYS", 30);
+  EXPECT_EQ(LocalBeepCount(), 0);
+}
+
+// ---- formats this build does not read ----
+
+struct UnreadCase {
+  const char* name;
+  void (*reader)();
+  int16_t type;
+};
+
+TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
+  const UnreadCase cases[] = {
+      {"PCBOARD.SYS", ReadPcboardSys, 1},   {"USERS.SYS", ReadUsersSys, 2},
+      {"CALLINFO.BBS", ReadCallinfoBbs, 4}, {"DORINFOx.DEF", ReadDorinfoDef, 6},
+      {"SFDOORS.DAT", ReadSfdoorsDat, 7},   {"USERINFO.DAT", ReadUserinfoDat, 8},
+      {"GTUSER.BBS", ReadGtuserBbs, 9},     {"TRIBBS.SYS", ReadTribbsSys, 10},
+  };
+  for (const UnreadCase& c : cases) {
+    ResetDoorState();
+    ConsoleReset();
+    const int beeps = LocalBeepCount();
+    const int64_t before = clock().ElapsedMs();
+    EXPECT_EQ(ExpectEnd(c.reader), 0) << c.name;
+    EXPECT_EQ(ds.dropFileType, c.type) << c.name;
+    EXPECT_EQ(LocalBeepCount(), beeps + 1) << c.name;
+    EXPECT_EQ(clock().ElapsedMs() - before, 3000) << c.name;
+    const std::string first = "This door cannot read " + std::string(c.name) + " drop files yet.";
+    EXPECT_EQ(ScreenText(2, 1, static_cast<int>(first.size())), first) << c.name;
+    const std::string second = "Configure a DOOR.SYS drop file instead.";
+    EXPECT_EQ(ScreenText(3, 1, static_cast<int>(second.size())), second) << c.name;
+  }
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), "");
+}
+
+// ---- the write-back dispatch ----
+
+bool ShowsWriteError() {
+  return DoorTest::ScreenText(20, 20, 46) == "Error writing System File!!";
+}
+
+bool BannerDrawn() {
+  for (int col = 20; col <= 80; ++col)
+    if (LocalScreen().At(8, col).ch == '#' && LocalScreen().At(8, col).attr == 0xCF) return true;
+  for (int row = 9; row <= 15; ++row)
+    for (int col = 20; col <= 80; ++col)
+      if (LocalScreen().At(row, col).ch == '#' && LocalScreen().At(row, col).attr == 0xCF)
+        return true;
+  return false;
+}
+
+TEST_F(DropRulesTest, TypesWithoutAWriterShowTheBannerAndReturn) {
+  for (int16_t type : {0, 1, 2, 4, 6, 7, 8, 10, 11, -1}) {
+    ResetDoorState();
+    ConsoleReset();
+    ds.dropFileType = type;
+    ds.dropFilePath = "DOOR.SYS";
+    const int64_t before = clock().ElapsedMs();
+    WriteDropFile();
+    EXPECT_TRUE(ShowsWriteError()) << "type " << type;
+    EXPECT_TRUE(BannerDrawn()) << "type " << type;
+    EXPECT_EQ(LocalBeepCount(), 1) << "type " << type;
+    EXPECT_EQ(clock().ElapsedMs() - before, 4000) << "type " << type;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir() / "DOOR.SYS"));
+}
+
+TEST_F(DropRulesTest, TypesWithNothingToWriteAreQuiet) {
+  for (int16_t type : {5, 9}) {
+    ResetDoorState();
+    ConsoleReset();
+    ds.dropFileType = type;
+    ds.dropFilePath = "GTUSER.BBS";
+    WriteDropFile();
+    EXPECT_FALSE(ShowsWriteError()) << "type " << type;
+    EXPECT_EQ(LocalBeepCount(), 0) << "type " << type;
+    EXPECT_EQ(clock().ElapsedMs(), 0) << "type " << type;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir() / "GTUSER.BBS"));
+}
+
+TEST_F(DropRulesTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
+  ds.dropFileType = 8;
+  WriteDropFile();
+  EXPECT_EQ(ds.userInfoLogOffFlag, "");
+  ds.logOffRequested = 1;
+  WriteDropFile();
+  EXPECT_EQ(ds.userInfoLogOffFlag, "Y");
+}
+
+TEST_F(DropRulesTest, DoorSysTypeWritesTheFile) {
+  ds.dropFileType = 3;
+  ds.dropFilePath = "DOOR.SYS";
+  ds.comPortName = "COM2";
+  ds.timeLeft = 17;
+  WriteDropFile();
+  const std::string written = ReadFile("DOOR.SYS");
+  EXPECT_EQ(written.rfind("COM2\r\n", 0), 0u);
+  EXPECT_FALSE(ShowsWriteError());
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 32);
+}
+
+TEST_F(DropRulesTest, WriteDropLinesEndsEveryLineWithCrLf) {
+  WriteDropLines("OUT.TXT", {"a", "", "c d"});
+  EXPECT_EQ(ReadFile("OUT.TXT"), "a\r\n\r\nc d\r\n");
+  WriteDropLines("OUT.TXT", {"short"});
+  EXPECT_EQ(ReadFile("OUT.TXT"), "short\r\n");
+}
+
+}  // namespace
+}  // namespace door::test

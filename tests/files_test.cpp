@@ -1,0 +1,289 @@
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/door_test.h"
+#include "support/failure.h"
+#include "support/files.h"
+
+namespace door {
+namespace {
+
+using test::DoorTest;
+
+// Names in the current directory, the hidden ones included.
+std::set<std::string> DirectoryEntries(const std::string& dir = ".") {
+  std::set<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.insert(n);
+  }
+  closedir(d);
+  return names;
+}
+
+// The error number a call fails with (0 when it does not fail), and where.
+template <class F>
+DoorFailure FailureOf(F&& f) {
+  try {
+    f();
+  } catch (const DoorFailure& failure) {
+    return failure;
+  }
+  return DoorFailure(0, 0);
+}
+
+class ResolvePathTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    WriteFile("door.sys", "");
+    mkdir("sub", 0755);
+    mkdir("sub/dir", 0755);
+    WriteFile("sub/dir/file.txt", "");
+    WriteFile("Foo", "");
+    WriteFile("foo", "");
+  }
+};
+
+TEST_F(ResolvePathTest, FindsEachComponentWithoutRegardToCase) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"DOOR.SYS", "door.sys"},
+      {"door.sys", "door.sys"},
+      {"sub\\Dir\\FILE.TXT", "sub/dir/file.txt"},
+      {"SUB/DIR/FILE.TXT", "sub/dir/file.txt"},
+      {".\\SUB\\dir\\File.Txt", "./sub/dir/file.txt"},
+      {"sub//DIR\\\\file.txt", "sub/dir/file.txt"},
+      {"SUB\\", "sub/"},
+      // A name that is nowhere keeps the given spelling, below a found part too.
+      {"NEW.TXT", "NEW.TXT"},
+      {"SUB\\NEWDIR\\NEW.TXT", "sub/NEWDIR/NEW.TXT"},
+      // The exact name wins; otherwise the first match in sorted order.
+      {"foo", "foo"},
+      {"Foo", "Foo"},
+      {"FOO", "Foo"},
+      // A drive is dropped: the rest from the root, or from here.
+      {"C:SUB\\DIR\\FILE.TXT", "sub/dir/file.txt"},
+      {"c:\\", "/"},
+      {"", ""},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(ResolvePath(given), expected) << given;
+}
+
+TEST_F(ResolvePathTest, WorksOnAbsolutePaths) {
+  const std::string base = dir().string();
+  EXPECT_EQ(ResolvePath(base + "\\SUB\\DIR\\FILE.TXT"), base + "/sub/dir/file.txt");
+  EXPECT_EQ(ResolvePath("C:" + base + "\\DOOR.SYS"), base + "/door.sys");
+  EXPECT_EQ(ResolvePath("/"), "/");
+}
+
+TEST_F(DoorTest, ReadingFailsWithTheMatchingErrorNumber) {
+  WriteFile("plain.txt", "data");
+  mkdir("folder", 0755);
+  struct Case {
+    const char* name;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {"missing.txt", 53},            // File not found
+      {"nodir\\missing.txt", 76},     // Path not found
+      {"plain.txt/inside.txt", 76},   // a file on the way is no directory
+      {"folder", 75},                 // Path/File access error
+      {"", 64},                       // Bad file name
+  };
+  TrapScope trap(30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DoorFailure f = FailureOf([&] { ReadFileOrFail(c.name); });
+    EXPECT_EQ(f.errorNumber, c.error);
+    EXPECT_EQ(f.location, 30);
+    EXPECT_FALSE(TryReadFile(c.name).has_value());
+  }
+  EXPECT_EQ(ReadFileOrFail("PLAIN.TXT"), "data");
+  EXPECT_EQ(TryReadFile("Plain.Txt"), "data");
+  EXPECT_EQ(TryReadFile("folder"), std::nullopt);
+}
+
+TEST_F(DoorTest, ReadsBinaryContentWhole) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
+  WriteFile("page.dat", bytes);
+  EXPECT_EQ(ReadFileOrFail("PAGE.DAT"), bytes);
+  EXPECT_EQ(FileSize("page.dat"), 200000);
+  EXPECT_EQ(FileSize("missing"), -1);
+}
+
+TEST(SplitLinesTest, LineEnds) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\r\n", {"one"}},
+      {"one\n", {"one"}},
+      {"one\r\ntwo", {"one", "two"}},
+      {"one\ntwo\r\nthree\n", {"one", "two", "three"}},
+      {"\r\n\r\n", {"", ""}},
+      {"\n", {""}},
+      // A carriage return alone is data.
+      {"a\rb\r\n", {"a\rb"}},
+      {"end\r", {"end\r"}},
+      {"x\r\r\n", {"x\r"}},
+      {std::string("nul\0in\r\n", 8), {std::string("nul\0in", 6)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+}
+
+TEST(SplitLinesTest, StopsAtMaxLines) {
+  EXPECT_EQ(SplitLines("a\r\nb\r\nc\r\n", 2), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(SplitLines("a\r\nb", 5), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(SplitLines("a\r\nb\r\nc", 0).size(), 3u);
+}
+
+TEST_F(DoorTest, AppendCreatesThenAppends) {
+  AppendLocked("BBSKIVO.LOG", "first\r\n");
+  AppendLocked("bbskivo.log", "second\r\n");
+  EXPECT_EQ(DirectoryEntries(), (std::set<std::string>{"BBSKIVO.LOG"}));
+  EXPECT_EQ(ReadFile("BBSKIVO.LOG"), "first\r\nsecond\r\n");
+}
+
+TEST_F(DoorTest, AppendWritesTheHeaderOnlyIntoAnEmptyFile) {
+  AppendLockedWithHeader("log.txt", "HEADER\r\n", "one\r\n");
+  AppendLockedWithHeader("log.txt", "HEADER\r\n", "two\r\n");
+  EXPECT_EQ(ReadFile("log.txt"), "HEADER\r\none\r\ntwo\r\n");
+  WriteFile("empty.txt", "");
+  AppendLockedWithHeader("empty.txt", "H\r\n", "x\r\n");
+  EXPECT_EQ(ReadFile("empty.txt"), "H\r\nx\r\n");
+}
+
+TEST_F(DoorTest, AppendFailureIsTrapped) {
+  TrapScope trap(75);
+  const DoorFailure f = FailureOf([] { AppendLocked("nodir/log.txt", "x\r\n"); });
+  EXPECT_EQ(f.errorNumber, 76);
+  EXPECT_EQ(f.location, 75);
+  mkdir("folder", 0755);
+  EXPECT_EQ(FailureOf([] { AppendLocked("folder", "x\r\n"); }).errorNumber, 75);
+}
+
+// Several nodes appending at once: every line arrives whole, and the header
+// is written once.
+TEST_F(DoorTest, ConcurrentAppendsLeaveWholeLines) {
+  constexpr int kNodes = 4;
+  constexpr int kLines = 300;
+  const int lineLength = 150;
+  std::vector<pid_t> children;
+  for (int node = 0; node < kNodes; ++node) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const std::string line = std::string(lineLength, static_cast<char>('A' + node)) + "\r\n";
+      try {
+        for (int i = 0; i < kLines; ++i) AppendLockedWithHeader("shared.log", "HEAD\r\n", line);
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<std::string> lines = SplitLines(ReadFile("shared.log"));
+  ASSERT_EQ(lines.size(), 1u + kNodes * kLines);
+  EXPECT_EQ(lines[0], "HEAD");
+  int perNode[kNodes] = {};
+  for (size_t i = 1; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), static_cast<size_t>(lineLength)) << "line " << i;
+    const char c = lines[i][0];
+    ASSERT_EQ(lines[i], std::string(lineLength, c)) << "line " << i;
+    ++perNode[c - 'A'];
+  }
+  for (int n : perNode) EXPECT_EQ(n, kLines);
+}
+
+TEST_F(DoorTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
+  WriteFile("DOOR.SYS", "old\r\n");
+  chmod("DOOR.SYS", 0640);
+  ReplaceFileAtomically("door.sys", "new\r\ncontent\r\n");
+  EXPECT_EQ(ReadFile("DOOR.SYS"), "new\r\ncontent\r\n");
+  struct stat st{};
+  ASSERT_EQ(stat("DOOR.SYS", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(DirectoryEntries(), (std::set<std::string>{"DOOR.SYS"}));
+
+  ReplaceFileAtomically("NEW.SYS", "");
+  ASSERT_EQ(stat("NEW.SYS", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_size, 0);
+}
+
+TEST_F(DoorTest, ReplaceIntoAMissingDirectoryFails) {
+  TrapScope trap(30);
+  const DoorFailure f = FailureOf([] { ReplaceFileAtomically("nodir\\DOOR.SYS", "x"); });
+  EXPECT_EQ(f.errorNumber, 76);
+  EXPECT_EQ(f.location, 30);
+}
+
+// A write that fails half-way (here the file size limit, as a full disk
+// would) leaves the old file as it was and no temporary file behind.
+TEST_F(DoorTest, ReplaceThatFailsKeepsTheOldFile) {
+  const std::string old = "line one\r\nline two\r\n";
+  WriteFile("DOOR.SYS", old);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{8, 8};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      ReplaceFileAtomically("DOOR.SYS", std::string(4096, 'x'));
+    } catch (const DoorFailure& f) {
+      _exit(f.errorNumber);
+    } catch (...) {
+      _exit(200);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 61);  // Disk Full
+  EXPECT_EQ(ReadFile("DOOR.SYS"), old);
+  EXPECT_EQ(DirectoryEntries(), (std::set<std::string>{"DOOR.SYS"}));
+}
+
+TEST_F(DoorTest, ReplaceInAReadOnlyDirectoryFails) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  mkdir("ro", 0755);
+  WriteFile("ro/DOOR.SYS", "old");
+  chmod("ro", 0555);
+  const DoorFailure f = FailureOf([] { ReplaceFileAtomically("ro/door.sys", "new"); });
+  chmod("ro", 0755);
+  EXPECT_EQ(f.errorNumber, 70);
+  EXPECT_EQ(ReadFile("ro/DOOR.SYS"), "old");
+  EXPECT_EQ(DirectoryEntries("ro"), (std::set<std::string>{"DOOR.SYS"}));
+}
+
+TEST_F(DoorTest, RemoveFileFindsTheNameAndReportsFailure) {
+  WriteFile("chat.tmp", "x");
+  EXPECT_TRUE(RemoveFile("CHAT.TMP"));
+  EXPECT_FALSE(PathExists("chat.tmp"));
+  EXPECT_FALSE(RemoveFile("chat.tmp"));
+  EXPECT_FALSE(RemoveFile(""));
+}
+
+}  // namespace
+}  // namespace door
