@@ -124,8 +124,10 @@ void DoorError(int16_t errorNumber, int16_t location) {
   // the link is still put back as it was found.
   try {
     TrapScope trap(kDoorErrorLocation);
+    // The line carries the moment of the failure, not the end of the pause.
+    const std::string line = ErrorLineTrapForm(errorNumber, location);
     ShowError(errorNumber);
-    AppendErrorLine(ErrorLineTrapForm(errorNumber, location));
+    AppendErrorLine(line);
   } catch (...) {
   }
   try {

@@ -58,9 +58,10 @@ struct TestLink {
   bool carrier = true;
   bool dtr = true;
   bool open = false;
-  int opens = 0, closes = 0, purges = 0;
+  int opens = 0, closes = 0, purges = 0;  // opens counts every attempt
   int16_t fossilAnswer = 0x1954;  // what a FOSSIL open answers
-  // Bytes SerialSend delivers before the carrier drops (-1: never drops).
+  // Bytes SerialSend still delivers before the carrier drops, counted down
+  // across sends; -1 (never) again once it has dropped.
   int64_t dropCarrierAfter = -1;
 };
 TestLink& UseTestLink();

@@ -1,7 +1,7 @@
-#include "support/banner_font.h"
 #include "support/dos_services.h"
 
 #include "console/console.h"
+#include "support/banner_font.h"
 
 namespace door {
 

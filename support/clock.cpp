@@ -1,7 +1,6 @@
 #include "support/clock.h"
 
 #include <poll.h>
-#include <sys/time.h>
 
 #include <cerrno>
 #include <chrono>
@@ -45,9 +44,13 @@ bool SystemClock::WaitReadable(std::span<const int> fds, int ms) {
     int n = poll(polled.empty() ? nullptr : polled.data(), polled.size(),
                  static_cast<int>(left));
     if (n > 0) {
-      for (const pollfd& p : polled)
+      for (pollfd& p : polled) {
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) return true;
-      return false;
+        // A descriptor that is not open any more is left out of the rest of
+        // the wait rather than ending it early, again and again.
+        if (p.revents & POLLNVAL) p.fd = -1;
+      }
+      continue;
     }
     if (n == 0) return false;
     if (errno != EINTR) return false;

@@ -30,7 +30,8 @@ void Fail(int16_t errorNumber) { throw DoorFailure(errorNumber, CurrentLocation(
 // The door's table knows DOS's errors only; each system error is given the
 // entry a DOS program would have seen for the same trouble. Running out of
 // descriptors has no entry of its own: DOS reported it as a resource
-// exhausted, which the table calls "Out of Memory".
+// exhausted, which the table calls "Out of Memory". An invalid argument comes
+// from the file calls when a name is one the file system refuses.
 int16_t ErrorNumberFromErrno(int err) {
   switch (err) {
     case ENOENT:
@@ -53,6 +54,13 @@ int16_t ErrorNumberFromErrno(int err) {
       return 75;  // Path/File access error
     case EEXIST:
       return 58;  // File already exists
+    case EBADF:
+      return 52;  // Bad File Number
+    case ENXIO:
+    case ENODEV:
+      return 68;  // Device unavailable
+    case ETIMEDOUT:
+      return 24;  // Device Timeout
     case ENAMETOOLONG:
     case EINVAL:
       return 64;  // Bad file name
@@ -80,6 +88,8 @@ int16_t ErrorNumberFromException(const std::exception_ptr& e) {
     return 9;  // Subscript out of range
   } catch (const std::out_of_range&) {
     return 9;
+  } catch (const std::overflow_error&) {
+    return 6;  // Overflow
   } catch (...) {
     return 5;  // Illegal function call
   }

@@ -252,7 +252,8 @@ void ReplaceFileAtomically(std::string_view name, std::string_view content) {
 
   mode_t mode = 0644;
   struct stat old{};
-  if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  const bool hadOld = ::stat(path.c_str(), &old) == 0;
+  if (hadOld) mode = old.st_mode & 07777;
 
   std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
@@ -260,6 +261,11 @@ void ReplaceFileAtomically(std::string_view name, std::string_view content) {
 
   int err = WriteAll(fd.get(), content);
   if (!err && ::fsync(fd.get()) != 0) err = errno;
+  // The BBS must be able to go on using its file: a door running as another
+  // user hands it back to the old owner where it may (best effort), then
+  // gives it the old permissions.
+  if (!err && hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+    (void)!::fchown(fd.get(), old.st_uid, old.st_gid);
   if (!err && ::fchmod(fd.get(), mode) != 0) err = errno;
   if (!err) err = fd.Close();
   if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;

@@ -5,6 +5,8 @@
 // separator and, where the exact name does not exist, finds each path
 // component without regard to case. A name that exists nowhere resolves to
 // the name as given (with "/" separators), so a new file gets that name.
+// A leading drive ("C:") is dropped: "C:\BBS\X" is taken from the root and
+// "C:X" from the current directory.
 //
 // The writing helpers are made for several nodes at once: appends are one
 // whole-line write under a lock, and a line file is replaced whole (written
@@ -25,7 +27,7 @@ std::string ResolvePath(std::string_view name);
 
 // True when the resolved name exists (any kind of file).
 bool PathExists(std::string_view name);
-// True when the resolved name can be opened for reading.
+// True when the resolved name can be opened for reading (a directory cannot).
 bool PathReadable(std::string_view name);
 
 // Whole file as bytes; nullopt when it cannot be read. Never throws.

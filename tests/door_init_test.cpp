@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09"},
         ConfigFailureCase{"Empty", std::string(),
                           "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DoorInitTest, NoConfigurationPathShowsTheBannerAndEndsWithoutShutdown) {
   SetCommandTail("   ");
@@ -275,8 +275,9 @@ TEST_F(DoorInitTest, UserinfoWithoutDoorSysEndsInTheDoorSysReader) {
 
   EXPECT_EQ(RunInit(), 0);
 
+  // After the drop-file check's 4-second notice.
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:09\r\n");
+            "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:13\r\n");
 }
 
 struct GtuserCase {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,8 @@ struct WriteBackCase {
   std::map<int, std::string> changedLines;
 };
 
+void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
+
 class DoorSysWriteBack : public DoorSysTest,
                          public ::testing::WithParamInterface<WriteBackCase> {};
 
@@ -207,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                         ds.timeLeft = 0;
                       },
                       {{15, "115"}, {19, "0"}}}),
-    [](const ::testing::TestParamInfo<WriteBackCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WriteBackCase>& param) { return param.param.name; });
 
 TEST_F(DoorSysTest, LoneLineFeedsReadLikeCrLf) {
   ReadLines(kFullFile, "\n");
@@ -257,6 +260,8 @@ struct DirCase {
   size_t lines;
 };
 
+void PrintTo(const DirCase& c, std::ostream* os) { *os << c.name; }
+
 class DoorSysDirectories : public DoorSysTest, public ::testing::WithParamInterface<DirCase> {};
 
 TEST_P(DoorSysDirectories, DecideTheLineCount) {
@@ -275,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DoorSysDirectories,
                                            DirCase{"MainOnly", "C:\\BBS\\", "", 33},
                                            DirCase{"GeneralOnly", "", "C:\\GEN\\", 32},
                                            DirCase{"BlankMainBlankGen", "   ", "", 32}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Single lines whose reading is more than a plain field.
 struct LineCase {
@@ -284,6 +289,10 @@ struct LineCase {
   std::function<void()> check;
   const char* writtenBack;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << "line " << c.line << " \"" << c.text << '"';
+}
 
 class DoorSysLine : public DoorSysTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -336,6 +345,8 @@ struct PortCase {
   const char* name;
   int16_t comPort;  // 0: a local call
 };
+
+void PrintTo(const PortCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 class DoorSysPort : public DoorSysTest, public ::testing::WithParamInterface<PortCase> {};
 

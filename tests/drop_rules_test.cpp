@@ -1,7 +1,9 @@
 // The rules all drop files share: numbers, the choice of format, line
 // reading, conversions, and the write-back dispatch at exit.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -190,7 +192,8 @@ TEST_F(DropRulesTest, PortNameKeepsAUsablePortAndTurnsTheRestLocal) {
   };
   const Case cases[] = {{"COM1", 1},   {"COM1:", 1}, {"COM15", 15}, {"COM0", 0},
                         {"COM16", 0},  {"LOCAL", 0}, {"COM", 0},    {"", 0},
-                        {"COM-2", 0},  {"COM1.6", 0}, {"COM1.4", 1}, {"COM 3", 3}};
+                        {"COM-2", 0},  {"COM1.6", 2}, {"COM1.4", 1}, {"COM 3", 3},
+                        {"COM0.5", 0}, {"COM15.5", 0}, {"COM99999", 0}};
   for (const Case& c : cases) {
     ResetDoorState();
     ds.connectSpeed = "14400";
@@ -246,22 +249,21 @@ TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
 
 // ---- the write-back dispatch ----
 
-bool ShowsWriteError() {
-  return DoorTest::ScreenText(20, 20, 46) == "Error writing System File!!";
-}
+class WriteBackTest : public DoorTest {
+ protected:
+  static bool ShowsWriteError() { return ScreenText(20, 20, 46) == "Error writing System File!!"; }
+  // Some "#" of the big "ERROR!" in blinking bright white on red.
+  static bool BannerDrawn() {
+    for (int row = 8; row <= 15; ++row)
+      for (int col = 20; col <= 80; ++col)
+        if (LocalScreen().At(row, col).ch == '#' && LocalScreen().At(row, col).attr == 0xCF)
+          return true;
+    return false;
+  }
+};
 
-bool BannerDrawn() {
-  for (int col = 20; col <= 80; ++col)
-    if (LocalScreen().At(8, col).ch == '#' && LocalScreen().At(8, col).attr == 0xCF) return true;
-  for (int row = 9; row <= 15; ++row)
-    for (int col = 20; col <= 80; ++col)
-      if (LocalScreen().At(row, col).ch == '#' && LocalScreen().At(row, col).attr == 0xCF)
-        return true;
-  return false;
-}
-
-TEST_F(DropRulesTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (int16_t type : {0, 1, 2, 4, 6, 7, 8, 10, 11, -1}) {
+TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
+  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 4, 6, 7, 8, 10, 11, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = type;
@@ -276,8 +278,8 @@ TEST_F(DropRulesTest, TypesWithoutAWriterShowTheBannerAndReturn) {
   EXPECT_FALSE(std::filesystem::exists(dir() / "DOOR.SYS"));
 }
 
-TEST_F(DropRulesTest, TypesWithNothingToWriteAreQuiet) {
-  for (int16_t type : {5, 9}) {
+TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
+  for (const int16_t type : std::vector<int16_t>{5, 9}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = type;
@@ -290,7 +292,7 @@ TEST_F(DropRulesTest, TypesWithNothingToWriteAreQuiet) {
   EXPECT_FALSE(std::filesystem::exists(dir() / "GTUSER.BBS"));
 }
 
-TEST_F(DropRulesTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
+TEST_F(WriteBackTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
   ds.dropFileType = 8;
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "");
@@ -299,7 +301,7 @@ TEST_F(DropRulesTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
   EXPECT_EQ(ds.userInfoLogOffFlag, "Y");
 }
 
-TEST_F(DropRulesTest, DoorSysTypeWritesTheFile) {
+TEST_F(WriteBackTest, DoorSysTypeWritesTheFile) {
   ds.dropFileType = 3;
   ds.dropFilePath = "DOOR.SYS";
   ds.comPortName = "COM2";
@@ -311,7 +313,7 @@ TEST_F(DropRulesTest, DoorSysTypeWritesTheFile) {
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 32);
 }
 
-TEST_F(DropRulesTest, WriteDropLinesEndsEveryLineWithCrLf) {
+TEST_F(WriteBackTest, WriteDropLinesEndsEveryLineWithCrLf) {
   WriteDropLines("OUT.TXT", {"a", "", "c d"});
   EXPECT_EQ(ReadFile("OUT.TXT"), "a\r\n\r\nc d\r\n");
   WriteDropLines("OUT.TXT", {"short"});

@@ -65,6 +65,7 @@ TEST(TrapScopeTest, FailFromErrnoUsesTheTable) {
   const std::pair<int, int16_t> cases[] = {
       {ENOENT, 53}, {ENOSPC, 61}, {EFBIG, 61}, {EACCES, 70}, {EROFS, 70},
       {EAGAIN, 75}, {EEXIST, 58}, {EIO, 57},   {ENOMEM, 7},  {EMFILE, 7},
+      {ENODEV, 68}, {EBADF, 52},  {ENOTDIR, 76}, {EISDIR, 75}, {EPIPE, 57},
   };
   for (auto [err, number] : cases) {
     const DoorFailure f = FailureOf([err = err] { FailFromErrno(err); });
@@ -82,6 +83,7 @@ TEST(TrapScopeTest, StandardFailuresGetTheirNumbers) {
       {std::make_exception_ptr(std::bad_alloc()), 7},
       {std::make_exception_ptr(std::length_error("x")), 9},
       {std::make_exception_ptr(std::out_of_range("x")), 9},
+      {std::make_exception_ptr(std::overflow_error("x")), 6},
       {std::make_exception_ptr(std::runtime_error("x")), 5},
       {std::make_exception_ptr(42), 5},
       {std::make_exception_ptr(DoorFailure(61, 3)), 61},
@@ -145,10 +147,10 @@ TEST_F(DoorErrorTest, ShowsTheFailureLocallyAndAppendsTheErrorFile) {
   EXPECT_EQ(LocalScreen().row(), 21);
   EXPECT_EQ(LocalScreen().col(), 1);
 
-  // The pause ran its two seconds, and the line is written after it.
+  // The pause ran its two seconds; the line has the time of the failure.
   EXPECT_EQ(clock().ElapsedMs(), 2000);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:11\r\n");
+            "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:09\r\n");
   EXPECT_EQ(ds.pendingError, 0);
 }
 
@@ -166,7 +168,7 @@ TEST_F(DoorErrorTest, UnknownCodeIsShownAsUndefinedAndRecorded) {
   EXPECT_EQ(ExpectEnd([] { DoorError(8, 21); }), 0);
   EXPECT_EQ(ScreenText(20, 20, 34), "Undefined error");
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  8  in Line 21  ON 12-21-1994 AT 14:05:11\r\n");
+            "Jambline: ERROR #  8  in Line 21  ON 12-21-1994 AT 14:05:09\r\n");
 }
 
 TEST_F(DoorErrorTest, TwoFailuresLeaveTwoLinesOldestFirst) {
@@ -176,8 +178,8 @@ TEST_F(DoorErrorTest, TwoFailuresLeaveTwoLinesOldestFirst) {
   EXPECT_EQ(ExpectEnd([] { DoorError(76, 30); }), 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "earlier line\r\n"
-            "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:11\r\n"
-            "Jambline: ERROR #  76  in Line 30  ON 12-21-1994 AT 14:06:13\r\n");
+            "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:09\r\n"
+            "Jambline: ERROR #  76  in Line 30  ON 12-21-1994 AT 14:06:11\r\n");
 }
 
 TEST_F(DoorErrorTest, ReleasesAnOpenLinkAndLeavesTheExitCodeAtZero) {
@@ -206,7 +208,7 @@ TEST_F(DoorTest, RunDoorReportsATrappedFailure) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:11\r\n");
+            "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:09\r\n");
   EXPECT_EQ(ScreenText(20, 20, 33), "File not found");
   EXPECT_EQ(CurrentLocation(), 0);
 }
@@ -230,7 +232,7 @@ TEST_F(DoorTest, RunDoorReportsAStandardFailure) {
             }),
             0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  7  in Line 0  ON 12-21-1994 AT 14:05:11\r\n");
+            "Jambline: ERROR #  7  in Line 0  ON 12-21-1994 AT 14:05:09\r\n");
 }
 
 // A carrier lost just as a failure is handed over: the shutdown runs first
@@ -267,14 +269,14 @@ TEST_F(DoorTest, FailureOfTheShutdownAtTheHandOverIsReported) {
   CarrierRaise();
   EXPECT_EQ(RunDoor([] { Fail(53); }), 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  61  in Line 9905  ON 12-21-1994 AT 14:05:11\r\n");
+            "Jambline: ERROR #  61  in Line 9905  ON 12-21-1994 AT 14:05:09\r\n");
 }
 
 TEST_F(DoorTest, WithoutARaiseTheHandOverGoesStraightToTheReport) {
   CarrierEventOn(ShutdownOnCarrierLoss);
   EXPECT_EQ(RunDoor([] { Fail(62); }), 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  62  in Line 0  ON 12-21-1994 AT 14:05:11\r\n");
+            "Jambline: ERROR #  62  in Line 0  ON 12-21-1994 AT 14:05:09\r\n");
 }
 
 }  // namespace

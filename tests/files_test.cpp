@@ -230,6 +230,18 @@ TEST_F(DoorTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_size, 0);
 }
 
+TEST_F(DoorTest, ReplaceKeepsTheOwnerWhereItMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may hand a file to another owner";
+  WriteFile("DOOR.SYS", "old");
+  ASSERT_EQ(chown("DOOR.SYS", 65534, 65534), 0);
+  ReplaceFileAtomically("DOOR.SYS", "new");
+  struct stat st{};
+  ASSERT_EQ(stat("DOOR.SYS", &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(ReadFile("DOOR.SYS"), "new");
+}
+
 TEST_F(DoorTest, ReplaceIntoAMissingDirectoryFails) {
   TrapScope trap(30);
   const DoorFailure f = FailureOf([] { ReplaceFileAtomically("nodir\\DOOR.SYS", "x"); });

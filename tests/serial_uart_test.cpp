@@ -138,12 +138,16 @@ TEST_F(UartTest, SendHeldByXoffGoesOnAfterXon) {
   OpenCom1(3);
   CallerSends("\x13");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::thread release([this] {
+  bool heldBack = false;
+  std::thread release([this, &heldBack] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pollfd p{master_, POLLIN, 0};
+    heldBack = poll(&p, 1, 0) == 0;
     CallerSends("\x11");
   });
   SerialSend("held until XON");
   release.join();
+  EXPECT_TRUE(heldBack) << "the send went out while the caller had sent XOFF";
   EXPECT_EQ(CallerReceives(14), "held until XON");
   EXPECT_EQ(SerialCarrierLost(), 0);
 }

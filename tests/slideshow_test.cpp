@@ -94,7 +94,7 @@ TEST_F(SlideShowTest, LocalRunGoesStraightToTheTitleScreen) {
     EXPECT_EQ(ScreenText(9, 30, 53), "[Space Bar]  To continue");
     EXPECT_EQ(ScreenAttr(9, 30), 0x0C);
     EXPECT_EQ(ScreenAttr(9, 43), 0x0F);
-    EXPECT_EQ(ScreenText(10, 30, 48), "[Q]  Quit to Local");
+    EXPECT_EQ(ScreenText(10, 30, 47), "[Q]  Quit to Local");
   };
   EXPECT_EQ(RunLocal("Q"), 0);
   EXPECT_EQ(reader_->keysDelivered(), 1);
@@ -109,8 +109,8 @@ TEST_F(SlideShowTest, EveryRunThroughThePagesIsLogged) {
   const std::vector<std::string> lines = SplitLines(ReadFile("BBSKIVO.LOG"));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "            BBS KIVO LOG");
-  EXPECT_EQ(lines[1].substr(0, 31), "SysOp read to screen  4  on ");
-  EXPECT_EQ(lines[2].substr(0, 31), "SysOp read to screen  2  on ");
+  EXPECT_EQ(lines[1].substr(0, 28), "SysOp read to screen  4  on ");
+  EXPECT_EQ(lines[2].substr(0, 28), "SysOp read to screen  2  on ");
 }
 
 TEST_F(SlideShowTest, PagesAddedBetweenPassesAreShown) {
@@ -195,7 +195,7 @@ TEST_P(SlideShowColorTest, CallerWithoutColorIsAskedToSwitchItOn) {
   const std::string& sent = Sent();
   EXPECT_NE(sent.find("You will need to be in Color Mode to see this demo.\x1b[0m\a"),
             std::string::npos);
-  EXPECT_NE(sent.find("\x1b[12;13fType Y to switch to Color or N to return to BBS [Y/n] > "),
+  EXPECT_NE(sent.find("\x1b[12;12fType Y to switch to Color or N to return to BBS [Y/n] > "),
             std::string::npos);
   EXPECT_EQ(sent.find(kTitleToAnsiCaller) != std::string::npos, GetParam().goesOn);
   // The caller's own setting is put back before the drop file is written.

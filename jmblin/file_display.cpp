@@ -1,0 +1,338 @@
+// Showing files to the caller: raw ANSI screens in blocks, text a page at a time.
+#include "jmblin/file_display.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "display/color_print.h"
+#include "display/screen_ops.h"
+#include "jmblin/door_state.h"
+#include "jmblin/input.h"
+#include "jmblin/prompts.h"
+#include "serial/serial.h"
+#include "support/dos_services.h"
+#include "support/failure.h"
+#include "support/files.h"
+
+namespace door {
+
+namespace {
+
+constexpr int16_t kShowFileLocation = 9914;
+constexpr int16_t kScanOpenLocation = 9916;
+constexpr int16_t kConsoleOpenLocation = 9917;
+constexpr int16_t kDisplayOpenLocation = 9918;
+
+constexpr int64_t kRawBlock = 256;
+constexpr size_t kLineBlock = 4096;
+constexpr int kLinesPerPage = 21;
+constexpr int16_t kCallerRows = 23;
+// An animation goes out in one piece; only a file far beyond any screen's
+// size is handed to the link in pieces of this size, in order.
+constexpr size_t kAnimationPiece = 64 * 1024;
+
+void FileNotFound() {
+  NewLines(1);
+  ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  Delay(2);
+}
+
+bool IsStopKey(int c) { return c == 'Q' || c == 'q' || c == 'X' || c == 'x' || c == ' '; }
+
+// The local text window covers all 25 rows while a raw page is shown (a page
+// may draw over the status rows) and goes back to rows 1-23 afterwards,
+// also when the door ends in the middle of the page.
+class WholeScreenWindow {
+ public:
+  WholeScreenWindow() { LocalSetWindow(1, 25); }
+  ~WholeScreenWindow() { LocalSetWindow(1, kCallerRows); }
+  WholeScreenWindow(const WholeScreenWindow&) = delete;
+  WholeScreenWindow& operator=(const WholeScreenWindow&) = delete;
+};
+
+// Sends the file block by block until its end or a stop key.
+void SendRawBlocks(SharedFile& file, int16_t interruptible) {
+  const int64_t size = file.size();
+  int64_t position = 1;
+  for (;;) {
+    if (position > size) return;
+    if (ds.localMode == 0 && interruptible == 1 && IsStopKey(SerialRead())) return;
+    // A local key is taken off the keyboard even when it cannot stop the page.
+    if (!LocalReadKey().empty() && interruptible == 1) return;
+
+    int64_t count = kRawBlock;
+    bool done = false;
+    if (position + kRawBlock > size) {
+      count = size - position + 1;
+      done = true;
+    }
+    const std::string block = file.ReadAt(position - 1, static_cast<size_t>(count));
+    if (static_cast<int64_t>(block.size()) < count) done = true;  // the file shrank
+    position += count;
+    if (ds.screenDisplay != 0) LocalWrite(block);
+    if (ds.localMode == 0) SerialSend(block);
+    CarrierStepBoundary();
+    if (done) return;
+  }
+}
+
+// After a raw page: until a local key, Q, X or a blank from the caller.
+void WaitForStopKey() {
+  for (;;) {
+    CarrierStepBoundary();
+    bool found = false;
+    if (ds.localMode == 0 && SerialWaiting() != 0) {
+      found = true;
+      if (IsStopKey(SerialRead())) return;
+    }
+    if (!LocalReadKey().empty()) return;
+    if (!found) WaitForInputOrNextSecond();
+  }
+}
+
+// ESC [A, [B, [C, [D or [S on the upper-cased line: the file moves the
+// cursor and must go out whole. A count (ESC [2A) does not match.
+bool MovesCursor(const std::string& line) {
+  for (size_t esc = line.find('\x1b'); esc != std::string::npos;
+       esc = line.find('\x1b', esc + 1)) {
+    if (esc + 2 >= line.size() || line[esc + 1] != '[') continue;
+    switch (line[esc + 2]) {
+      case 'A': case 'a':
+      case 'B': case 'b':
+      case 'C': case 'c':
+      case 'D': case 'd':
+      case 'S': case 's':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+bool IsAnimation(SharedFile& file) {
+  std::string line;
+  while (file.ReadLine(line))
+    if (MovesCursor(line)) return true;
+  return false;
+}
+
+void SendAnimationPiece(const std::string& piece) {
+  if (ds.screenDisplay != 0) LocalWrite(piece);
+  if (ds.localMode == 0) SerialSend(piece);
+}
+
+// The whole file in one piece, its lines joined by CR LF so that the screen
+// is drawn as the file was made; the caller's copy ends with a character 0,
+// the local copy with a line break.
+void SendAnimation(SharedFile& file) {
+  std::string text;
+  std::string line;
+  int64_t lines = 0;
+  while (file.ReadLine(line)) {
+    if (lines > 0) text += kCrLf;
+    text += line;
+    ++lines;
+    if (text.size() >= kAnimationPiece) {
+      SendAnimationPiece(text);
+      text.clear();
+    }
+  }
+  if (ds.screenDisplay != 0) LocalWrite(text + kCrLf);
+  if (ds.localMode == 0) SerialSend(text + std::string(1, '\0'));
+  ds.cursorRow = static_cast<int16_t>(std::clamp<int64_t>(lines, 1, kCallerRows));
+}
+
+std::string UpperCased(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void ShowOneLine(std::string& line, int16_t mode) {
+  if (ds.screenDisplay != 0 && mode != 2) {
+    LocalColor(15, 0);
+    LocalWrite(line + kCrLf);
+  }
+  if (mode == 2) ColorPrint(line, 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+  if (ds.localMode == 0 && mode != 2) SerialSend(line + std::string(1, '\0') + kCrLf);
+  ds.cursorRow = static_cast<int16_t>(std::min<int>(ds.cursorRow + 1, kCallerRows));
+  ds.cursorCol = 1;
+}
+
+// Line by line with a MorePrompt after every 21 lines; E at the prompt stops.
+void ShowLines(SharedFile& file, int16_t mode) {
+  int lineCounter = 1;
+  std::string line;
+  while (file.ReadLine(line)) {
+    ShowOneLine(line, mode);
+    ++lineCounter;
+    CarrierStepBoundary();
+    if (lineCounter > kLinesPerPage) {
+      MorePrompt();
+      if (UpperCased(ds.lastInput) == "E") return;
+      lineCounter = 1;
+      ClearScreen(0);
+    }
+  }
+}
+
+}  // namespace
+
+std::string TrimmedBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
+  name = TrimmedBlanks(name);
+  if (FileCanOpen(name) == 0) {
+    FileNotFound();
+    return;
+  }
+  CarrierStepBoundary();
+  bool opened = false;
+  {
+    const WholeScreenWindow window;
+    SharedFile file(name);
+    opened = file.ok();
+    if (opened) SendRawBlocks(file, interruptible);
+  }
+  // Gone or replaced by something unreadable since the test above.
+  if (!opened) {
+    FileNotFound();
+    return;
+  }
+  CarrierStepBoundary();
+  if (endMode == 1)
+    PressEnter();
+  else if (endMode == 2)
+    WaitForStopKey();
+}
+
+void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
+  TrapScope scope(kShowFileLocation);
+  name = TrimmedBlanks(name);
+  if (FileCanOpen(name) == 0) {
+    FileNotFound();
+    return;
+  }
+  CarrierStepBoundary();
+  if (mode == 1)
+    ClearScreen(0);
+  else
+    ColorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  CarrierStepBoundary();
+
+  scope.At(kScanOpenLocation);
+  SharedFile file(name);
+  if (!file.ok()) {
+    FileNotFound();
+    return;
+  }
+  scope.At(kConsoleOpenLocation);
+  const bool animation = IsAnimation(file);
+  CarrierStepBoundary();
+  scope.At(kDisplayOpenLocation);
+  file.Rewind();
+  if (animation)
+    SendAnimation(file);
+  else
+    ShowLines(file, mode);
+  file.Close();
+  CarrierStepBoundary();
+  if (pauseAtEnd == 1) PressEnter();
+}
+
+// ---- the shared display file ----
+
+SharedFile::SharedFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return;
+  const std::string path = ResolvePath(name);
+  if (path.empty()) return;
+  // Non-blocking, so that a FIFO under a page's name cannot hang the open;
+  // only regular files are shown.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+  size_ = static_cast<int64_t>(st.st_size);
+}
+
+SharedFile::~SharedFile() { Close(); }
+
+void SharedFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string SharedFile::ReadAt(int64_t offset, size_t count) {
+  std::string bytes(count, '\0');
+  size_t got = 0;
+  while (fd_ >= 0 && got < count) {
+    const ssize_t n = ::pread(fd_, bytes.data() + got, count - got,
+                              static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailFromErrno(errno);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+bool SharedFile::Fill() {
+  if (fd_ < 0 || end_) return false;
+  buf_.resize(kLineBlock);
+  pos_ = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf_.data(), kLineBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailFromErrno(errno);
+    buf_.resize(static_cast<size_t>(n));
+    if (n == 0) end_ = true;
+    return n > 0;
+  }
+}
+
+bool SharedFile::ReadLine(std::string& line) {
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (pos_ < buf_.size()) {
+      any = true;
+      const size_t lf = buf_.find('\n', pos_);
+      if (lf != std::string::npos) {
+        line.append(buf_, pos_, lf - pos_);
+        pos_ = lf + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+      }
+      line.append(buf_, pos_, std::string::npos);
+      pos_ = buf_.size();
+    }
+    if (!Fill()) return any;
+  }
+}
+
+void SharedFile::Rewind() {
+  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) FailFromErrno(errno);
+  buf_.clear();
+  pos_ = 0;
+  end_ = false;
+}
+
+}  // namespace door
