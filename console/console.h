@@ -22,12 +22,13 @@ AnsiInterpreter& LocalInterpreter();
 
 // Writes bytes as the console device would: through the ANSI interpreter.
 void LocalWrite(std::string_view bytes);
-// Cursor to (row, col), 1-based.
+// Cursor to (row, col), 1-based, clamped to the screen.
 void LocalGotoXY(int row, int col);
 // Current text colour from PC colour numbers (fg 0-31, 16 and up blinking).
 void LocalColor(int fg, int bg);
 void LocalSetAttr(uint8_t attr);
-// Scrolling window rows top..bottom.
+// Scrolling window rows top..bottom (clamped to the screen; the cursor
+// stays where it is).
 void LocalSetWindow(int top, int bottom);
 // Blanks the current window in the current colour; cursor to its top-left.
 void LocalClearWindow();
@@ -60,10 +61,11 @@ void ConsoleAllowView(bool allowed);
 // (a lone ESC), -1 when none is pending: the input loop wakes up for it.
 int LocalKeyTimeoutMs();
 
-// Replaces the key source (tests install ScriptedKeys).
+// Replaces the key source (tests install ScriptedKeys); nullptr goes back to
+// the scripted keyboard of TestKeys().
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys);
 // A fresh headless console: blank model, window 1-25, cursor 1,1, attr 7,
-// no keys. Tests call it before each case.
+// no keys, no view (and none allowed). Tests call it before each case.
 void ConsoleReset();
 // The scripted keyboard installed by ConsoleReset.
 ScriptedKeys& TestKeys();

@@ -29,10 +29,12 @@ void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, in
                 int16_t codes);
 
 // count line breaks on both screens, keeping the tracked row within 1-23.
+// Locally the break scrolls only rows 1-23; count < 1 does nothing at all.
 void NewLines(int16_t count);
 
 // The plain form of a text with inline colour codes (what callers without
-// colour see, and what every length is measured on).
+// colour see, and what every length is measured on), as ColorPrint makes it
+// with codes on and the one-shot raw echo not set.
 std::string PlainForm(std::string_view text);
 
 }  // namespace door

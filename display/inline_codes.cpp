@@ -89,7 +89,6 @@ std::string SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
       out += text[i];
       continue;
     }
-    at(4449);
     at(4450);
     int16_t colour = CodeColour(text[i]);
     ++spans[static_cast<unsigned char>(text[i])];
@@ -115,6 +114,7 @@ std::string SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
     out += LeadSequence(colour, bg, blinking);
     at(4477);
     closes[nextSame[i]] = true;
+    at(4449);  // the scan starts again just after the opener
   }
   return out;
 }

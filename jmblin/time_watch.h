@@ -5,8 +5,15 @@
 
 namespace door {
 
+// Ends the call when the caller has been idle longer than inactivityLimit
+// (below 60 it becomes 300) or less than 2 minutes are left; otherwise puts
+// the local cursor back and, while the caller is idle 50-55 or 110-115 s on
+// a call that is not a local stay, closes and reopens the port. Idle time
+// counts on across midnight. lastActivity below 1 is set to now.
 void CheckTime(int32_t& lastActivity);
-// Returns only when exitOnCarrierLoss is 0; otherwise ends the door.
+// The carrier-loss handler. With exitOnCarrierLoss 0 the door goes on as a
+// local call (carrierLost 1, link closed) and it returns; otherwise it
+// switches the event off and ends the door quietly through DoorExit("N").
 void CheckCarrier();
 
 }  // namespace door

@@ -10,7 +10,8 @@ namespace door {
 
 // row, col and length are corrected in the caller's variables; direction is
 // "H" or "V" in either case; ends 0 none, 1 single, 2 double; style 1 single,
-// 2 double.
+// 2 double. A horizontal line from column 80 has no cells and draws nothing;
+// the tracked cursor is always given back where it was.
 void DrawLine(int16_t& row, int16_t& col, int16_t& length, std::string_view direction,
               int16_t ends, int16_t style, int16_t fg, int16_t bg);
 // The same with values the caller does not need back.

@@ -1,11 +1,11 @@
 // The link to the caller, and the carrier-loss event.
 //
-// One interface, three backends chosen at open: FOSSIL mode on standard input
-// and output, UART mode on the device that COMn names (default
-// /dev/ttyS<n-1>), and the in-memory test link. Reads never wait; sends wait
-// only as flow control requires and drop the rest when the carrier goes. A
-// peer that went away (end of file, EIO, EPIPE, a hang-up) is a lost carrier,
-// never a crash.
+// One interface (serial/link_backend.h), three backends chosen at open:
+// FOSSIL mode on standard input and output, UART mode on the device that COMn
+// names (default /dev/ttyS<n-1>), and the in-memory test link. Reads never
+// wait; sends wait only as flow control requires and drop the rest when the
+// carrier goes. A peer that went away (end of file, EIO, EPIPE, a hang-up) is
+// a lost carrier, never a crash.
 #pragma once
 
 #include <cstdint>

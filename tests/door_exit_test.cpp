@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "console/console.h"
+#include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
 #include "jmblin/door_state.h"
 #include "jmblin/time_watch.h"
 #include "sample_door_sys.h"
+#include "case_names.h"
 #include "serial/serial.h"
+#include "support/failure.h"
 #include "support/door_test.h"
 
 namespace door::test {
@@ -89,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest,
                                            AnswerCase{"g", false, true, 62},
                                            AnswerCase{"X", false, false, 0},
                                            AnswerCase{"", false, false, 0},
-                                           AnswerCase{"YES", false, false, 0}));
+                                           AnswerCase{"YES", false, false, 0}),
+                         [](const auto& p) { return CaseName(p.index, p.param.answer); });
 
 struct CentringCase {
   const char* doorName;
@@ -128,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         CentringCase{"Eleven Char", "Nine Char", 24, 22},
         // Long names: L is at most 78, one blank.
         CentringCase{"A door name that is sixty characters long, give or take one",
-                     "A BBS name that is far too long to fit on the reload line at all", 1, 1}));
+                     "A BBS name that is far too long to fit on the reload line at all", 1, 1}),
+    [](const auto& p) { return CaseName(p.index, p.param.doorName); });
 
 TEST_F(DoorExitTest, AnsiCallerGetsTheGoodbyeCentredByColorPrint) {
   TestLink& link = DoorSysCaller();
@@ -185,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(Types, LogOffExitCodeTest,
                                            std::pair<int16_t, int>{1, 62},
                                            std::pair<int16_t, int>{3, 62},
                                            std::pair<int16_t, int>{9, 62},
-                                           std::pair<int16_t, int>{10, 62}));
+                                           std::pair<int16_t, int>{10, 62}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "type" + std::to_string(p.param.first));
+                         });
 
 TEST_F(DoorExitTest, LocalCommandLineReturnsToDosWithoutWritingBack) {
   TestLink& link = DoorSysCaller();
@@ -235,6 +243,23 @@ TEST_F(DoorExitTest, PendingErrorIsRecordedInTheShutdownForm) {
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "Jambline: ERROR #  53  AT LINE  30  ON 12-21-1994 AT 14:05:09\r\n");
   EXPECT_EQ(ds.pendingError, 0);
+}
+
+TEST_F(DoorExitTest, CarrierLostWhileAFailureIsHandedOverRecordsTheShutdownForm) {
+  DoorSysCaller();
+  CarrierEventOn(CheckCarrier);
+
+  EXPECT_EQ(RunDoor(+[] {
+              TrapScope scope(0);
+              CarrierRaise();
+              Fail(57);
+            }),
+            0);
+
+  // The carrier check ended the door first; its shutdown wrote the line.
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"),
+            "Jambline: ERROR #  57  AT LINE  0  ON 12-21-1994 AT 14:05:09\r\n");
+  EXPECT_TRUE(std::filesystem::exists(dir() / "DOOR.SYS"));
 }
 
 TEST_F(DoorExitTest, NoPendingErrorLeavesTheErrorFileAlone) {

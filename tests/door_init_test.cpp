@@ -11,6 +11,7 @@
 #include "jmblin/door_init.h"
 #include "jmblin/door_state.h"
 #include "sample_door_sys.h"
+#include "case_names.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/door_test.h"
@@ -111,7 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"KIVO.CFG %IRQ%", "5", 0, 0, false},
         CommandLineCase{"KIVO.CFG *", nullptr, 0, 0, false},
         CommandLineCase{"12KIVO.CFG *", nullptr, 12, 0, false},
-        CommandLineCase{"   kivo.cfg", nullptr, 0, 0, false}));
+        CommandLineCase{"   kivo.cfg", nullptr, 0, 0, false}),
+    [](const auto& p) { return CaseName(p.index, p.param.tail); });
+
+TEST_F(DoorInitTest, IrqThatDoesNotFitIsAnOverflowReportedAtTheEntry) {
+  setenv("IRQ", "70000", 1);
+  SetCommandTail("KIVO.CFG *%IRQ% LOCAL");
+
+  EXPECT_EQ(RunInit(), 0);
+
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"),
+            "Jambline: ERROR #  6  in Line 9907  ON 12-21-1994 AT 14:05:09\r\n");
+}
 
 TEST_F(DoorInitTest, LocalRunTakesTheDefaultsAndTheInitialValues) {
   clock().SetDate(1995, 3, 7);
@@ -213,7 +225,8 @@ TEST_P(UnknownDropFileTest, ShowsTheConfigurationErrorAndEndsWithoutShutdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnknownDropFileTest,
-                         ::testing::Values("C:\\BBS\\CALLERS.TXT", "", "DOOR.SYSX"));
+                         ::testing::Values("C:\\BBS\\CALLERS.TXT", "", "DOOR.SYSX"),
+                         [](const auto& p) { return CaseName(p.index, p.param); });
 
 struct PlaceholderCase {
   const char* line1;
@@ -241,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceholderCase{"%pcbdrive%%pcbdir%\\n%wcnodeid%.txt", "C:\\pcb\\N7.TXT"},
                       PlaceholderCase{"%PCBDRIVE%%PCBDRIVE%.TXT", "C:%PCBDRIVE%.TXT"},
                       PlaceholderCase{"%PCBNODE%X.TXT", "X.TXT"},
-                      PlaceholderCase{"%PCBDIR", "%PCBDIR"}));
+                      PlaceholderCase{"%PCBDIR", "%PCBDIR"}),
+    [](const auto& p) { return CaseName(p.index, p.param.line1); });
 
 TEST_F(DoorInitTest, ExpandedPathReachesTheReader) {
   setenv("PCBDRIVE", dir().c_str(), 1);
@@ -306,7 +320,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, GtuserConfigTest,
                                            GtuserCase{{"2"}, 2, 1, "2"},
                                            GtuserCase{{"3", "4"}, 3, 4, "3"},
                                            GtuserCase{{"0", "-2"}, 1, 1, "0"},
-                                           GtuserCase{{"COM2", "x"}, 1, 1, "COM2"}));
+                                           GtuserCase{{"COM2", "x"}, 1, 1, "COM2"}),
+                         [](const auto& p) {
+                           std::string lines;
+                           for (const std::string& line : p.param.extraLines) lines += line + " ";
+                           return CaseName(p.index, lines);
+                         });
 
 TEST_F(DoorInitTest, RemoteFossilCallerOpensTheLinkAndArmsTheCarrierWatch) {
   TestLink& link = UseTestLink();
@@ -380,7 +399,8 @@ TEST_P(FirstNameTest, IsTheTextBeforeTheFirstBlank) {
 INSTANTIATE_TEST_SUITE_P(Names, FirstNameTest,
                          ::testing::Values(FirstNameCase{"JOHN Q PUBLIC", "JOHN"},
                                            FirstNameCase{"CHER", ""},
-                                           FirstNameCase{"ANN  LEE", "ANN"}));
+                                           FirstNameCase{"ANN  LEE", "ANN"}),
+                         [](const auto& p) { return CaseName(p.index, p.param.userName); });
 
 struct LocalModeCase {
   const char* port;
@@ -408,7 +428,10 @@ INSTANTIATE_TEST_SUITE_P(Speeds, LocalModeTest,
                          ::testing::Values(LocalModeCase{"COM1:", "Local", 0},
                                            LocalModeCase{"COM1:", "LOCAL", 1},
                                            LocalModeCase{"COM1:", "38400", 0},
-                                           LocalModeCase{"COM16", "38400", 1}));
+                                           LocalModeCase{"COM16", "38400", 1}),
+                         [](const auto& p) {
+                           return CaseName(p.index, std::string(p.param.port) + p.param.speed);
+                         });
 
 TEST_F(DoorInitTest, DosBelowThreeIsRefusedAndShutsDownWithoutADropFile) {
   SetDosVersionForTest(2);

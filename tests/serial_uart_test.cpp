@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -100,6 +101,21 @@ class UartTest : public ::testing::Test {
     return t;
   }
 
+  // Sends XOFF and waits until the device has stopped its output: a probe
+  // byte written beside the door's descriptor no longer goes out.
+  void CallerHoldsOutput() {
+    CallerSends("\x13");
+    size_t probesInFlight = 0;
+    for (int tries = 0; tries < 500; ++tries) {
+      if (write(observer_, "p", 1) < 0 && errno == EAGAIN) {
+        EXPECT_EQ(CallerReceives(probesInFlight), std::string(probesInFlight, 'p'));
+        return;
+      }
+      probesInFlight += 1 - CallerReceives(probesInFlight + 1, 10).size();
+    }
+    ADD_FAILURE() << "XOFF never stopped the device's output";
+  }
+
   void CloseCallerSide() {
     if (master_ >= 0) close(master_);
     master_ = -1;
@@ -136,8 +152,7 @@ TEST_F(UartTest, WithXonXoffFlowTheTwoFlowBytesNeverReachTheDoor) {
 
 TEST_F(UartTest, SendHeldByXoffGoesOnAfterXon) {
   OpenCom1(3);
-  CallerSends("\x13");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  CallerHoldsOutput();
   bool heldBack = false;
   std::thread release([this, &heldBack] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -166,10 +181,7 @@ TEST_F(UartTest, SendThatNeverProgressesGivesUpAsLostCarrier) {
     SCOPED_TRACE(c.name);
     SerialClose();
     OpenCom1(3);
-    if (c.xoff) {
-      CallerSends("\x13");
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (c.xoff) CallerHoldsOutput();
     SerialSend(std::string(1 << 20, 'x'));
     EXPECT_NE(SerialCarrierLost(), 0);
     EXPECT_TRUE(CarrierEventPending());

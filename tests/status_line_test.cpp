@@ -21,7 +21,7 @@ class StatusLineTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    RemoteAnsiCaller();
+    link_ = &RemoteAnsiCaller();
     LocalSetWindow(1, 23);
     // The clock stands at 14:05.
     ds.nodeNumber = 1;
@@ -45,6 +45,7 @@ class StatusLineTest : public DoorTest {
     ds.cursorCol = 12;
     ds.helpShown = 1;
   }
+  TestLink* link_ = nullptr;
 };
 
 TEST_F(StatusLineTest, SampleCallerCellByCell) {
@@ -69,7 +70,7 @@ TEST_F(StatusLineTest, SampleCallerCellByCell) {
   EXPECT_EQ(LocalScreen().col(), 12);
   EXPECT_TRUE(LocalScreen().cursorVisible());
   EXPECT_EQ(ds.helpShown, 0);
-  EXPECT_EQ(TestLink{}.sent, UseTestLink().sent);  // the caller sees none of it
+  EXPECT_EQ(link_->sent, "");  // the caller sees none of it
 }
 
 TEST_F(StatusLineTest, LocalCallAndOtherDropFiles) {

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "jmblin/door_state.h"
 #include "jmblin/time_watch.h"
+#include "case_names.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/door_test.h"
@@ -83,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         InactivityCase{61, 62, 61, "Keyboard timeout after 1.1 minutes . . ."},
         InactivityCase{0, 300, 300, nullptr},
         InactivityCase{59, 301, 300, "Keyboard timeout after 5.0 minutes . . ."},
-        InactivityCase{-5, 299, 300, nullptr}));
+        InactivityCase{-5, 299, 300, nullptr}),
+    [](const auto& p) {
+      return CaseName(p.index, "limit" + std::to_string(p.param.limit) + "idle" +
+                                   std::to_string(p.param.idle));
+    });
 
 TEST_F(TimeWatchTest, TimeoutNoticeIsCentredAfterTheThreeSecondPause) {
   TestLink& link = Caller();
@@ -136,7 +141,10 @@ TEST_P(TimeLimitTest, EndsWhenLessThanTwoMinutesAreLeft) {
 INSTANTIATE_TEST_SUITE_P(Minutes, TimeLimitTest,
                          ::testing::Values(TimeLeftCase{2, false}, TimeLeftCase{1, true},
                                            TimeLeftCase{0, true}, TimeLeftCase{-3, true},
-                                           TimeLeftCase{60, false}));
+                                           TimeLeftCase{60, false}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "left" + std::to_string(p.param.timeLeft));
+                         });
 
 TEST_F(TimeWatchTest, InactivityWinsOverTheTimeLimit) {
   TestLink& link = Caller();
@@ -190,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Seconds, RefreshWindowTest,
                          ::testing::Values(RefreshCase{49, false}, RefreshCase{50, true},
                                            RefreshCase{55, true}, RefreshCase{56, false},
                                            RefreshCase{109, false}, RefreshCase{110, true},
-                                           RefreshCase{115, true}, RefreshCase{116, false}));
+                                           RefreshCase{115, true}, RefreshCase{116, false}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "idle" + std::to_string(p.param.idle));
+                         });
 
 TEST_F(TimeWatchTest, LocalStayNeverTouchesThePort) {
   TestLink& link = Caller();

@@ -38,9 +38,11 @@ def wait_for(socket, what, predicate, timeout=h.TIMEOUT):
 
 
 def pane_state(socket):
+    """(dead, exit status) of the door's pane; the status is "" until known."""
     out = tmux(socket, "display-message", "-p", "-t", "kivo",
-               "#{pane_dead} #{pane_dead_status}", check=False).stdout.split()
-    return out
+               "#{pane_dead}:#{pane_dead_status}", check=False).stdout.strip()
+    dead, _, status = out.partition(":")
+    return dead == "1", status
 
 
 def test(kivo, demo_dir):
@@ -59,7 +61,8 @@ def test(kivo, demo_dir):
                        env=env, check=True, capture_output=True, text=True)
 
         rows = wait_for(socket, "the title screen",
-                        lambda r: "B B S  K I V O   S Y S T E M" in r[4])
+                        lambda r: "B B S  K I V O   S Y S T E M" in r[4]
+                        and "Quit to Local" in r[9])
         h.check(rows[4][26:54] == "B B S  K I V O   S Y S T E M", f"title row: {rows[4]!r}")
         h.check(rows[5][34:45] == "Version 1.0", f"version row: {rows[5]!r}")
         h.check("[Space Bar]  To continue" in rows[8], f"row 9: {rows[8]!r}")
@@ -80,13 +83,14 @@ def test(kivo, demo_dir):
                  lambda r: "B B S  K I V O   S Y S T E M" in r[4])
         tmux(socket, "send-keys", "-t", "kivo", "q")
 
+        # tmux may see the pane's end before it has the exit status.
         deadline = time.monotonic() + h.TIMEOUT
-        state = pane_state(socket)
-        while time.monotonic() < deadline and state[:1] != ["1"]:
+        dead, status = pane_state(socket)
+        while time.monotonic() < deadline and not (dead and status):
             time.sleep(0.1)
-            state = pane_state(socket)
-        h.check(state[:1] == ["1"], f"door still running after Q, Q (pane: {state})")
-        h.check(state[1:] == ["0"], f"door exit status {state[1:]}")
+            dead, status = pane_state(socket)
+        h.check(dead, "door still running after Q, Q")
+        h.check(status == "0", f"door exit status {status!r}")
 
         with open(os.path.join(door_dir, "BBSKIVO.LOG"), "rb") as f:
             log = f.read().split(b"\r\n")

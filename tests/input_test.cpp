@@ -1,0 +1,424 @@
+// GetInput, FlushInput, KeyCode and the minimal sysop keys.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "input_fixture.h"
+#include "jmblin/door_state.h"
+#include "jmblin/input.h"
+#include "jmblin/sysop_keys.h"
+#include "serial/serial.h"
+#include "support/dos_services.h"
+
+namespace door::test {
+namespace {
+
+const std::string kUpKey("\0H", 2);
+const std::string kDownKey("\0P", 2);
+const std::string kLeftKey("\0K", 2);
+const std::string kRightKey("\0M", 2);
+
+class GetInputTest : public CallFixture {
+ protected:
+  // A line: unlimited length, no time-out, echo, ENTER ends it.
+  static void ReadLine() { GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1); }
+  // The slide-show's single-key wait.
+  static void ReadOneKey() { GetInput(1, 180, 0, 0, 1, "", 0, 0, 1, 1, 0); }
+};
+
+TEST_F(GetInputTest, OneKeyWithAutoReturnEndsWithALineBreak) {
+  TestLink& link = Caller("a");
+  ReadOneKey();
+  EXPECT_EQ(ds.lastInput, "a");
+  EXPECT_TRUE(link.sent.ends_with("\r\n"));
+}
+
+TEST_F(GetInputTest, SuppressedLineBreakIsOneShot) {
+  TestLink& link = Caller("ab");
+  ds.suppressInputNewline = 1;
+  ReadOneKey();
+  EXPECT_EQ(ds.lastInput, "a");
+  EXPECT_FALSE(link.sent.ends_with("\r\n"));
+  EXPECT_EQ(ds.suppressInputNewline, 0);
+
+  ReadOneKey();
+  EXPECT_EQ(ds.lastInput, "b");
+  EXPECT_TRUE(link.sent.ends_with("\r\n"));
+}
+
+TEST_F(GetInputTest, EnterOnAnEmptyLineAnswersNothing) {
+  Caller("\r");
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "");
+}
+
+TEST_F(GetInputTest, TimeOutDropsWhatWasTypedAndSendsNoLineBreak) {
+  TestLink& link = Caller("ab");
+  GetInput(10, 5, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(ds.lastInput, "-1");
+  EXPECT_FALSE(link.sent.ends_with("\r\n"));
+  // Strictly more than 5 seconds.
+  EXPECT_EQ(clock().ElapsedMs(), 6000);
+}
+
+TEST_F(GetInputTest, NegativeTimeOutCountsAsItsSize) {
+  LocalStay();
+  GetInput(10, -3, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(ds.lastInput, "-1");
+  EXPECT_EQ(clock().ElapsedMs(), 4000);
+}
+
+TEST_F(GetInputTest, TimeOutRunsOnAcrossMidnight) {
+  LocalStay();
+  clock().Set(23, 59, 58);
+  ds.doorStartMinute = ds.loginMinute = 23 * 60 + 59;
+  GetInput(10, 5, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(ds.lastInput, "-1");
+  EXPECT_EQ(clock().ElapsedMs(), 6000);
+}
+
+struct TypedCase {
+  const char* name;
+  std::string incoming;
+  int16_t useFossil;
+  int16_t allowHighAscii;
+  std::string answer;
+};
+
+class TypedCharacters : public GetInputTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedCharacters, GiveTheAnswer) {
+  const TypedCase& c = GetParam();
+  Caller(c.incoming);
+  ds.useFossil = c.useFossil;
+  ds.allowHighAscii = c.allowHighAscii;
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caller, TypedCharacters,
+    ::testing::Values(
+        TypedCase{"ControlCharactersIgnored", std::string("a\x01\x02\x1b\x1f\x7b\x0c\x00z\r", 10),
+                  0, 0, "a{z"},
+        TypedCase{"HighCharactersIgnored", "a\x80\xe9\xffz\r", 0, 0, "az"},
+        TypedCase{"HighCharactersAllowed", "a\xe9z\r", 0, 1, "a\xe9z"},
+        TypedCase{"DeleteIsAnOrdinaryCharacter", "a\x7f\r", 0, 0, "a\x7f"},
+        TypedCase{"BackspaceEditsTheLine", "abc\b\bx\r", 0, 0, "ax"},
+        TypedCase{"BackspaceOnAnEmptyLineDoesNothing", "\b\bab\r", 0, 0, "ab"},
+        TypedCase{"StarDroppedInFossilMode", "*a*b*\r", 1, 0, "ab"},
+        TypedCase{"StarKeptWithoutFossil", "*a\r", 0, 0, "*a"},
+        TypedCase{"CursorLettersAreLettersInMode0", "HPKM\r", 0, 0, "HPKM"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(GetInputTest, FullLineRingsTheBellAndKeepsTheLine) {
+  TestLink& link = Caller("abcd\r");
+  GetInput(3, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(ds.lastInput, "abc");
+  EXPECT_EQ(Occurrences(link.sent, "\x07"), 1);
+  EXPECT_EQ(link.sent.find('d'), std::string::npos) << "the refused character is not echoed";
+}
+
+TEST_F(GetInputTest, EchoIsRawSoColourCodesAreTypedLiterally) {
+  TestLink& link = Caller("@x@\r");
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "@x@");
+  EXPECT_NE(link.sent.find('@'), std::string::npos);
+  EXPECT_EQ(ds.rawOutput, 0);
+}
+
+// The seconds of the day of 14:05:09 plus s.
+int32_t At(int s) { return 14 * 3600 + 5 * 60 + 9 + s; }
+
+struct ActivityCase {
+  const char* name;
+  std::map<int, std::string> remote;  // caller bytes by second
+  std::map<int, std::string> local;   // local keys by second
+  int32_t lastActivity;
+};
+
+class Activity : public GetInputTest, public ::testing::WithParamInterface<ActivityCase> {};
+
+TEST_P(Activity, StampsOnlyKeysThatCount) {
+  const ActivityCase& c = GetParam();
+  TestLink* link = &Caller();
+  clock().onWait = [&c, link](ManualClock& mc) {
+    const int s = static_cast<int>(mc.ElapsedMs() / 1000);
+    if (auto it = c.remote.find(s); it != c.remote.end()) link->incoming += it->second;
+    if (auto it = c.local.find(s); it != c.local.end()) TestKeys().Push(it->second);
+  };
+  ReadLine();
+  EXPECT_EQ(ds.lastActivity, c.lastActivity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Activity,
+    ::testing::Values(
+        ActivityCase{"CallerBackspaceAndControl", {{2, "\b"}, {4, "\x01"}, {6, "\r"}}, {}, At(0)},
+        ActivityCase{"CallerPrintable", {{2, "a"}, {4, "\x02"}, {6, "\r"}}, {}, At(2)},
+        ActivityCase{"CallerHighCharacterIgnored", {{2, "\xe9"}, {6, "\r"}}, {}, At(0)},
+        ActivityCase{"LocalControlKey", {{6, "\r"}}, {{3, "\x01"}}, At(3)},
+        ActivityCase{"LocalBackspace", {{6, "\r"}}, {{3, "\b"}}, At(3)},
+        ActivityCase{"LocalExtendedKey", {{6, "\r"}}, {{4, std::string("\0;", 2)}}, At(4)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(GetInputTest, RefusedCharacterIsActivity) {
+  Caller();
+  CallerBytesAt({{1, "a"}, {3, "b"}, {5, "\r"}});
+  GetInput(1, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(ds.lastInput, "a");
+  EXPECT_EQ(ds.lastActivity, At(3));
+}
+
+TEST_F(GetInputTest, LocalKeysAreTypedToo) {
+  Caller();
+  keys().Type("hi\r");
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "hi");
+}
+
+TEST_F(GetInputTest, AnExtendedLocalKeyDoesNotDisplaceTheCallersCharacter) {
+  Caller("x\r");
+  keys().Push(std::string("\0;", 2));  // F1, no sysop meaning here
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "x");
+}
+
+// 75 letters, a blank, then a word that runs into column 80.
+const std::string kLongWord(75, 'a');
+
+TEST_F(GetInputTest, WordRunningIntoColumn80MovesToTheNextLine) {
+  TestLink& link = Caller(kLongWord + " bcdefg\r");
+  ds.cursorRow = 5;
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, kLongWord + " bcdefg");
+  EXPECT_EQ(ScreenText(5), kLongWord + std::string(5, ' '));
+  EXPECT_EQ(ScreenText(6, 1, 7), "bcdefg ");
+  // The moved word is blanked on the first line for the caller as well.
+  EXPECT_NE(link.sent.find("   \x1b[0m"), std::string::npos);
+}
+
+TEST_F(GetInputTest, BackspaceWalksBackIntoTheWrappedLine) {
+  TestLink& link = Caller(kLongWord + " bcd\b\b\bxy\r");
+  ds.cursorRow = 5;
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, kLongWord + " xy");
+  EXPECT_EQ(ScreenText(5), kLongWord + " xy  ");
+  EXPECT_EQ(ScreenText(6, 1, 4), "    ");
+  EXPECT_EQ(Occurrences(link.sent, "\b \b"), 3);
+}
+
+TEST_F(GetInputTest, EmptiedContinuationLinePutsTheCursorAtTheEndOfTheLineAbove) {
+  Caller(kLongWord + " bcd\b\b\b\r");
+  ds.cursorRow = 5;
+  ds.suppressInputNewline = 1;  // keep the cursor where the editing left it
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, kLongWord + " ");
+  EXPECT_EQ(ds.cursorRow, 5);
+  EXPECT_EQ(ds.cursorCol, 77);
+  EXPECT_EQ(LocalScreen().row(), 5);
+  EXPECT_EQ(LocalScreen().col(), 77);
+}
+
+TEST_F(GetInputTest, MoreThanTwentyWrappedLinesStayInOnePiece) {
+  std::string text;
+  for (int line = 0; line < 24; ++line) text += std::string(70, static_cast<char>('a' + line % 26)) + " ";
+  Caller(text + "\r");
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, text);
+}
+
+struct CursorCase {
+  const char* name;
+  std::string remote;
+  std::string local;
+  std::string answer;
+};
+
+class CursorWords : public GetInputTest, public ::testing::WithParamInterface<CursorCase> {};
+
+TEST_P(CursorWords, EndTheInputInCursorKeyMode) {
+  const CursorCase& c = GetParam();
+  TestLink& link = Caller(c.remote);
+  if (!c.local.empty()) keys().Push(c.local);
+  ds.cursorKeyMode = 1;
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, c.answer);
+  EXPECT_TRUE(link.sent.ends_with("\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CursorWords,
+    ::testing::Values(CursorCase{"RemoteH", "H", "", "UP"}, CursorCase{"RemoteP", "P", "", "DOWN"},
+                      CursorCase{"RemoteK", "K", "", "LEFT"},
+                      CursorCase{"RemoteM", "M", "", "RIGHT"},
+                      CursorCase{"RemoteAfterText", "abH", "", "UP"},
+                      CursorCase{"LocalUp", "", kUpKey, "UP"},
+                      CursorCase{"LocalDown", "", kDownKey, "DOWN"},
+                      CursorCase{"LocalLeft", "", kLeftKey, "LEFT"},
+                      CursorCase{"LocalRight", "", kRightKey, "RIGHT"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(GetInputTest, LocalCursorKeysAreNoAnswerInMode0) {
+  Caller("ok\r");
+  keys().Push(kUpKey);
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "ok");
+}
+
+TEST_F(GetInputTest, EscEndsAChatLineAtOnce) {
+  TestLink& link = Caller("ab");
+  ds.chatActive = 1;
+  LocalKeysAt({{2, "\x1b"}});
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "\x1b");
+  EXPECT_FALSE(link.sent.ends_with("\r\n"));
+}
+
+TEST_F(GetInputTest, EscOutsideAChatDoesNothing) {
+  Caller();
+  keys().Push("\x1b");
+  CallerBytesAt({{2, "ok\r"}});
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "ok");
+}
+
+TEST_F(GetInputTest, LostCarrierWithoutEndingReturnsTheTextSoFar) {
+  TestLink& link = Caller(kLongWord + " bc");
+  ds.exitOnCarrierLoss = 0;
+  clock().onWait = [&link](ManualClock&) { link.carrier = false; };
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, kLongWord + " bc");
+  EXPECT_EQ(ds.carrierLost, 1);
+  EXPECT_EQ(ds.localMode, 1);
+}
+
+TEST_F(GetInputTest, NestedCallKeepsTheOuterCallsLine) {
+  TestLink& link = Caller(kLongWord + " bc");
+  std::string nested;
+  bool done = false;
+  clock().onWait = [&](ManualClock&) {
+    if (done) return;
+    done = true;
+    // What the chat does around each of its lines.
+    const std::string saved = ds.lastInput;
+    link.incoming += "hello\r";
+    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    nested = ds.lastInput;
+    ds.lastInput = saved;
+    link.incoming += "d\r";
+  };
+  ds.suppressInputNewline = 1;
+  ReadLine();
+  EXPECT_EQ(nested, "hello");
+  EXPECT_EQ(ds.lastInput, kLongWord + " bcd");
+}
+
+// ---- the idle loop ----
+
+class IdleLoop : public GetInputTest {
+ protected:
+  void SetUp() override {
+    GetInputTest::SetUp();
+    LocalStay();
+  }
+};
+
+TEST_F(IdleLoop, WakesOnceASecondOnTheWholeSecond) {
+  clock().AdvanceMs(300);
+  int waits = 0;
+  int offSecond = 0;
+  clock().onWait = [&](ManualClock& c) {
+    ++waits;
+    if (c.Now().millisecond != 0) ++offSecond;
+  };
+  GetInput(1, 100, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(ds.lastInput, "-1");
+  EXPECT_EQ(waits, 101);
+  EXPECT_EQ(offSecond, 0);
+  EXPECT_EQ(clock().ElapsedMs(), 300 + 100700);  // 0.7 s to 14:05:10, then 100 s
+}
+
+TEST_F(IdleLoop, StatusLineRefreshedOncePerThirtySecondBoundary) {
+  // Every status-line drawing clears helpShown; set it again after each wait
+  // to see each drawing.
+  std::vector<int> refreshedAt;
+  ds.helpShown = 1;
+  clock().onWait = [&](ManualClock& c) {
+    if (ds.helpShown == 0) refreshedAt.push_back(static_cast<int>(c.ElapsedMs() / 1000));
+    ds.helpShown = 1;
+  };
+  GetInput(1, 100, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  // 14:05:09 + 21 s = 14:05:30, then 14:06:00 and 14:06:30; seen at the
+  // wait after the pass that drew it.
+  EXPECT_EQ(refreshedAt, (std::vector<int>{22, 52, 82}));
+}
+
+// ---- companions ----
+
+TEST(KeyCode, FirstCharacterLowByteSecondHighByte) {
+  struct Case {
+    std::string key;
+    uint16_t code;
+  };
+  const Case cases[] = {{"", 0},
+                        {"A", 65},
+                        {"\x1b", 27},
+                        {"\xff", 255},
+                        {kUpKey, 0x4800},
+                        {std::string("\0\x2d", 2), 0x2D00},
+                        {"ab", 0x6261},
+                        {"\xff\xff", 0xFFFF}};
+  for (const Case& c : cases) EXPECT_EQ(KeyCode(c.key), c.code) << "key size " << c.key.size();
+}
+
+TEST_F(GetInputTest, FlushInputDiscardsTheChosenSide) {
+  struct Case {
+    int16_t mode;
+    bool linkKept, localKept;
+  };
+  for (const Case c : {Case{1, false, true}, Case{2, true, false}, Case{0, false, false},
+                       Case{3, false, false}}) {
+    SCOPED_TRACE(c.mode);
+    TestLink& link = Caller("abc");
+    while (keys().size() > 0) LocalReadKey();
+    keys().Type("xyz");
+    FlushInput(c.mode);
+    EXPECT_EQ(!link.incoming.empty(), c.linkKept);
+    EXPECT_EQ(keys().size() > 0, c.localKept);
+  }
+}
+
+TEST_F(GetInputTest, SysopKeyTable) {
+  struct Case {
+    uint16_t code;
+    int16_t chatActive, cursorKeyMode;
+    SysopKeyResult result;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {27, 1, 0, SysopKeyResult::Return, "\x1b"},
+      {27, 0, 0, SysopKeyResult::Nothing, "before"},
+      {0x4800, 0, 1, SysopKeyResult::Finish, "UP"},
+      {0x5000, 0, 1, SysopKeyResult::Finish, "DOWN"},
+      {0x4B00, 0, 1, SysopKeyResult::Finish, "LEFT"},
+      {0x4D00, 0, 1, SysopKeyResult::Finish, "RIGHT"},
+      {0x4D00, 0, 0, SysopKeyResult::Nothing, "before"},
+      {72, 0, 1, SysopKeyResult::Nothing, "before"},
+      {65, 1, 1, SysopKeyResult::Nothing, "before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ds.lastInput = "before";
+    ds.chatActive = c.chatActive;
+    ds.cursorKeyMode = c.cursorKeyMode;
+    EXPECT_EQ(SysopKey(c.code), c.result);
+    EXPECT_EQ(ds.lastInput, c.answer);
+  }
+}
+
+}  // namespace
+}  // namespace door::test
