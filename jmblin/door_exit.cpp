@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "display/color_print.h"
 #include "jmblin/door_error.h"
 #include "jmblin/door_init.h"
 #include "jmblin/door_state.h"
-#include "console/console.h"
 #include "putsys/drop_writers.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"

@@ -187,8 +187,8 @@ PAGES = [
         "",
         "The drop file's format is chosen by the end of its name. This release",
         "reads <c>DOOR.SYS</> (52 lines) and writes it back with the caller's new",
-        "time left. Names may be written in DOS style: C:\\BBS\\DOOR.SYS finds",
-        "door.sys in lower case too, and \\ works as a separator.",
+        "time left. DOS-style names work: \\ is a separator, a drive is dropped",
+        "and case does not matter, so C:\\BBS\\DOOR.SYS finds /bbs/door.sys.",
     ]),
     ("FOSSIL MODE: THE CALLER ON STANDARD INPUT AND OUTPUT", [
         "",

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "input_fixture.h"
 #include "jmblin/door_state.h"
 #include "jmblin/prompts.h"
@@ -35,7 +36,7 @@ const std::string kMorePlain = std::string(20, ' ') + "Press (ENTER) to Continue
 
 class PromptTest : public CallFixture {
  protected:
-  // Puts the tracked cursor (and the local one) at row, col.
+  // Puts the tracked cursor at row, col.
   static void CursorAt(int16_t row, int16_t col) {
     ds.cursorRow = row;
     ds.cursorCol = col;
@@ -43,15 +44,12 @@ class PromptTest : public CallFixture {
 };
 
 TEST_F(PromptTest, PressEnterAnsiAtRow10) {
-  TestLink& link = Caller("xyz\r");
+  TestLink& link = Caller();
   CursorAt(10, 5);
   std::string row23WhileWaiting;
-  clock().onWait = [&](ManualClock&) { row23WhileWaiting = ScreenText(23, 26, 52); };
-  link.incoming.clear();
-  CallerBytesAt({{1, "xyz\r"}});
-  clock().onWait = [&, script = clock().onWait](ManualClock& c) {
-    if (row23WhileWaiting.empty()) row23WhileWaiting = ScreenText(23, 26, 52);
-    script(c);
+  clock().onWait = [&](ManualClock&) {
+    row23WhileWaiting = ScreenText(23, 26, 52);
+    link.incoming = "xyz\r";
   };
   PressEnter();
   EXPECT_EQ(link.sent, kClearRow23 + kPressEnterAnsi + WaitPrompt(23, 53) + kClearRow23);
@@ -74,19 +72,23 @@ TEST_F(PromptTest, PressEnterAnsiAtRow23MakesRoomFirst) {
 }
 
 TEST_F(PromptTest, PressEnterWithoutAnsi) {
+  // One line break either way (at the bottom row the screen scrolls, which
+  // costs the caller one more); the prompt goes on the next line.
   struct Case {
     int16_t row;
     std::string lineBreaks;
+    int16_t promptRow;
   };
-  for (const Case& c : {Case{10, "\r\n"}, Case{23, "\r\n\r\n"}}) {
+  for (const Case& c : {Case{10, "\r\n", 11}, Case{23, "\r\n\r\n", 23}}) {
     SCOPED_TRACE(c.row);
     TestLink& link = PlainCaller("a\r");
     link.sent.clear();
     CursorAt(c.row, 5);
+    LocalGotoXY(c.row, 5);
     PressEnter();
     EXPECT_EQ(link.sent, c.lineBreaks + kPressEnterPlain);
-    EXPECT_EQ(ds.cursorRow, 23);
-    EXPECT_EQ(ScreenText(23, 1, 54), kPressEnterPlain) << "not erased afterwards";
+    EXPECT_EQ(ds.cursorRow, c.promptRow);
+    EXPECT_EQ(ScreenText(c.promptRow, 1, 54), kPressEnterPlain) << "not erased afterwards";
   }
 }
 
@@ -123,7 +125,7 @@ TEST_F(PromptTest, MorePromptAnsiAtRow23) {
 }
 
 TEST_F(PromptTest, MorePromptWithoutAnsiEndsItsLine) {
-  for (int16_t row : {10, 23}) {
+  for (const int16_t row : {int16_t{10}, int16_t{23}}) {
     SCOPED_TRACE(row);
     TestLink& link = PlainCaller("x");
     link.sent.clear();

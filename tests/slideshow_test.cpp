@@ -182,6 +182,7 @@ TEST_F(SlideShowTest, CallerWithoutAnsiIsSentBack) {
 }
 
 struct ColorAnswer {
+  const char* name;
   const char* key;
   bool goesOn;
 };
@@ -202,10 +203,12 @@ TEST_P(SlideShowColorTest, CallerWithoutColorIsAskedToSwitchItOn) {
   EXPECT_EQ(ds.colorMode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SlideShowColorTest,
-                         ::testing::Values(ColorAnswer{"n", false}, ColorAnswer{"N", false},
-                                           ColorAnswer{"y", true}, ColorAnswer{"\r", true},
-                                           ColorAnswer{"x", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SlideShowColorTest,
+    ::testing::Values(ColorAnswer{"LowerN", "n", false}, ColorAnswer{"UpperN", "N", false},
+                      ColorAnswer{"Y", "y", true}, ColorAnswer{"Enter", "\r", true},
+                      ColorAnswer{"OtherKey", "x", true}),
+    [](const ::testing::TestParamInfo<ColorAnswer>& answer) { return answer.param.name; });
 
 TEST_F(SlideShowTest, TimeRunningOutAtTheTitleKey) {
   MakePages(1);

@@ -37,12 +37,8 @@ def wait_for(socket, what, predicate, timeout=h.TIMEOUT):
     raise h.Failure(f"timed out waiting for {what}; screen:\n" + "\n".join(rows))
 
 
-def pane_state(socket):
-    """(dead, exit status) of the door's pane; the status is "" until known."""
-    out = tmux(socket, "display-message", "-p", "-t", "kivo",
-               "#{pane_dead}:#{pane_dead_status}", check=False).stdout.strip()
-    dead, _, status = out.partition(":")
-    return dead == "1", status
+def session_alive(socket):
+    return tmux(socket, "has-session", "-t", "kivo", check=False).returncode == 0
 
 
 def test(kivo, demo_dir):
@@ -51,13 +47,13 @@ def test(kivo, demo_dir):
     env = dict(os.environ)
     env.setdefault("LANG", "C.UTF-8")
     env.pop("TMUX", None)
+    status_file = os.path.join(work, "exit-status")
     command = f"cd {shlex.quote(door_dir)} && {shlex.quote(kivo)} kivo.cfg LOCAL"
+    # The shell notes the door's exit code once the door has ended.
+    command += f"; echo $? > {shlex.quote(status_file)}"
     try:
-        # remain-on-exit keeps the pane after the door ends, so its exit
-        # status can be read.
         subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d",
-                        "-s", "kivo", "-x", "80", "-y", "25", command, ";",
-                        "set-option", "-t", "kivo", "remain-on-exit", "on"],
+                        "-s", "kivo", "-x", "80", "-y", "25", command],
                        env=env, check=True, capture_output=True, text=True)
 
         rows = wait_for(socket, "the title screen",
@@ -80,16 +76,17 @@ def test(kivo, demo_dir):
 
         tmux(socket, "send-keys", "-t", "kivo", "q")
         wait_for(socket, "the title screen again",
-                 lambda r: "B B S  K I V O   S Y S T E M" in r[4])
+                 lambda r: "B B S  K I V O   S Y S T E M" in r[4] and "Quit to Local" in r[9])
         tmux(socket, "send-keys", "-t", "kivo", "q")
 
-        # tmux may see the pane's end before it has the exit status.
+        # The door ends, and with it the pane and the session.
         deadline = time.monotonic() + h.TIMEOUT
-        dead, status = pane_state(socket)
-        while time.monotonic() < deadline and not (dead and status):
+        while time.monotonic() < deadline and session_alive(socket):
             time.sleep(0.1)
-            dead, status = pane_state(socket)
-        h.check(dead, "door still running after Q, Q")
+        h.check(not session_alive(socket), "door still running after Q, Q")
+        h.check(os.path.exists(status_file), "no exit status noted for the door")
+        with open(status_file) as f:
+            status = f.read().strip()
         h.check(status == "0", f"door exit status {status!r}")
 
         with open(os.path.join(door_dir, "BBSKIVO.LOG"), "rb") as f:
