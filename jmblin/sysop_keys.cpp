@@ -2,6 +2,7 @@
 #include "jmblin/sysop_keys.h"
 
 #include <cstdint>
+#include <string>
 
 #include "jmblin/door_state.h"
 
@@ -18,7 +19,7 @@ constexpr uint16_t kRightKey = 0x4D00;
 // ESC ends a chat line: GetInput returns the ESC character at once.
 SysopKeyResult EndChatLine() {
   if (ds.chatActive != 1) return SysopKeyResult::Nothing;
-  ds.lastInput = kEsc;
+  ds.lastInput = std::string(kEsc);
   return SysopKeyResult::Return;
 }
 

@@ -1,7 +1,9 @@
 // GetInput, FlushInput, KeyCode and the minimal sysop keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "jmblin/input.h"
 #include "jmblin/sysop_keys.h"
 #include "serial/serial.h"
+#include "support/clock.h"
 #include "support/dos_services.h"
 
 namespace door::test {
@@ -342,19 +345,37 @@ TEST_F(IdleLoop, WakesOnceASecondOnTheWholeSecond) {
   EXPECT_EQ(clock().ElapsedMs(), 300 + 100700);  // 0.7 s to 14:05:10, then 100 s
 }
 
+// A keyboard that is asked once per pass of the input loop: it sees every
+// pass, and types keys at chosen seconds.
+class PassWatchingKeys : public KeySource {
+ public:
+  std::function<std::string()> onPoll;
+  std::string Poll() override { return onPoll(); }
+};
+
 TEST_F(IdleLoop, StatusLineRefreshedOncePerThirtySecondBoundary) {
-  // Every status-line drawing clears helpShown; set it again after each wait
-  // to see each drawing.
-  std::vector<int> refreshedAt;
+  // Every status-line drawing clears helpShown; each pass sets it again, so
+  // each drawing is seen once.
+  std::vector<int> drawnAt;
+  std::string typing;
   ds.helpShown = 1;
-  clock().onWait = [&](ManualClock& c) {
-    if (ds.helpShown == 0) refreshedAt.push_back(static_cast<int>(c.ElapsedMs() / 1000));
+  auto watcher = std::make_unique<PassWatchingKeys>();
+  watcher->onPoll = [&]() -> std::string {
+    const int second = static_cast<int>(clock().ElapsedMs() / 1000);
+    if (ds.helpShown == 0) drawnAt.push_back(second);
     ds.helpShown = 1;
+    // Keys typed in a boundary second make several passes in that second.
+    if (second == 21 && typing.empty()) typing = "abcd";
+    if (typing.empty() || typing == "-") return "";
+    std::string key(1, typing[0]);
+    typing = typing.size() > 1 ? typing.substr(1) : "-";
+    return key;
   };
-  GetInput(1, 100, 0, 0, 1, "", 0, 0, 0, 0, 0);
-  // 14:05:09 + 21 s = 14:05:30, then 14:06:00 and 14:06:30; seen at the
-  // wait after the pass that drew it.
-  EXPECT_EQ(refreshedAt, (std::vector<int>{22, 52, 82}));
+  ConsoleUseKeys(std::move(watcher));
+  GetInput(0, 100, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  // 14:05:09 + 21 s = 14:05:30, then 14:06:00 and 14:06:30.
+  EXPECT_EQ(drawnAt, (std::vector<int>{21, 51, 81}));
+  EXPECT_EQ(ds.lastInput, "-1");
 }
 
 // ---- companions ----
