@@ -25,7 +25,6 @@ constexpr int16_t kKeyCodeLocation = 9903;
 constexpr int kMaxWrappedLines = 20;
 constexpr int16_t kWrapColumn = 80;
 constexpr int32_t kStatusRefreshSeconds = 30;
-constexpr int32_t kSecondsPerDay = 24 * 60 * 60;
 
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
@@ -79,14 +78,6 @@ const char* CursorWordFor(uint16_t code) {
 
 int64_t AnswerLength(const InputCall& call) {
   return static_cast<int64_t>(ds.lastInput.size()) + call.wrappedTotal;
-}
-
-// Seconds since the call started; a wait that runs past midnight keeps
-// counting instead of going negative and never timing out.
-int32_t SecondsSince(int32_t start) {
-  int32_t elapsed = SecondsOfDay() - start;
-  if (elapsed < 0) elapsed += kSecondsPerDay;
-  return elapsed;
 }
 
 // The status line and the time left, once in every 30-second boundary.
@@ -239,7 +230,7 @@ Outcome Pass(InputCall& call) {
     }
   }
 
-  if (call.timeout != 0 && SecondsSince(call.startSecond) > call.timeout) {
+  if (call.timeout != 0 && SecondsSinceStamp(call.startSecond) > call.timeout) {
     ds.lastInput = "-1";
     return Outcome::Return;
   }

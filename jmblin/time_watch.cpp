@@ -19,16 +19,6 @@ namespace {
 constexpr int16_t kCheckTimeLocation = 9908;
 constexpr int16_t kCheckCarrierLocation = 9901;
 constexpr int16_t kFossilSignature = 0x1954;
-constexpr int32_t kSecondsPerDay = 24 * 60 * 60;
-
-// Idle seconds since the last activity stamp. Stamps are seconds of the day,
-// so a stamp taken before midnight is a day behind the clock after it; without
-// the correction an idle caller could never time out once the date changed.
-int32_t IdleSeconds(int32_t lastActivity) {
-  int32_t idle = SecondsOfDay() - lastActivity;
-  if (idle < 0) idle += kSecondsPerDay;
-  return idle;
-}
 
 // "Keyboard timeout after 3.0 minutes . . ." for a limit of 180 seconds.
 std::string TimeoutText(int16_t limit) {
@@ -76,7 +66,9 @@ void CheckTime(int32_t& lastActivity) {
   if (lastActivity < 1) lastActivity = SecondsOfDay();
   CarrierStepBoundary();
 
-  const int32_t idle = IdleSeconds(lastActivity);
+  // Stamps are seconds of the day: counted on past midnight, so an idle caller
+  // still times out once the date changes.
+  const int32_t idle = SecondsSinceStamp(lastActivity);
   if (ds.inactivityLimit < 60) ds.inactivityLimit = 300;
   CarrierStepBoundary();
 

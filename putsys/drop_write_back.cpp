@@ -33,7 +33,7 @@ void WriteDropFile() {
     case 9:
       return;
     case 8:
-      if (ds.logOffRequested) ds.userInfoLogOffFlag = "Y";
+      if (ds.logOffRequested) ds.userInfoLogOffFlag.assign(1, 'Y');
       WriterNotBuilt();
       return;
     case 1:

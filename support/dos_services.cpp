@@ -121,6 +121,17 @@ int32_t SecondsOfDay() {
   return static_cast<int32_t>(t.hour) * 3600 + t.minute * 60 + t.second;
 }
 
+int32_t SecondsSinceStamp(int32_t& stamp) {
+  constexpr int32_t kDay = 24 * 60 * 60;
+  const int32_t now = SecondsOfDay();
+  int32_t span = now - stamp;
+  if (span >= 0) return span;
+  span += kDay;
+  if (span <= kDay / 2) return span;
+  stamp = now;
+  return 0;
+}
+
 namespace {
 
 std::string TwoDigits(int v) {

@@ -30,6 +30,11 @@ void DosVersion(int16_t& major, int16_t& minor);
 void SetDosVersionForTest(int16_t major);
 void SetExitCode(int16_t code);
 int32_t SecondsOfDay();
+// Seconds from a SecondsOfDay stamp to now. A stamp from before midnight
+// counts on past it (a span of up to half a day); a stamp "ahead" of the clock
+// by more than that means the clock was set back (a daylight-saving change),
+// so the stamp is moved to now and the span is 0.
+int32_t SecondsSinceStamp(int32_t& stamp);
 // hh:mm:ss of the clock, and mm-dd-yyyy.
 std::string TimeText();
 std::string DateText();

@@ -121,6 +121,19 @@ TEST_F(TimeWatchTest, IdleTimeRunsOnAcrossMidnight) {
   EXPECT_EQ(Check(), 0);
 }
 
+TEST_F(TimeWatchTest, ClockSetBackIsNotTakenForADayOfIdleness) {
+  Caller();
+  clock().Set(2, 59, 50);
+  ds.lastActivity = SecondsOfDay();
+
+  clock().Set(2, 0, 10);  // the daylight-saving change sets the clock back
+  EXPECT_EQ(Check(), -1);
+  EXPECT_EQ(ds.lastActivity, SecondsOfDay());  // restamped at the new time
+
+  clock().Set(2, 3, 11);  // idle from the restamp on counts again: 181 s
+  EXPECT_EQ(Check(), 0);
+}
+
 struct TimeLeftCase {
   int16_t timeLeft;
   bool ends;
