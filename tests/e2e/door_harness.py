@@ -19,6 +19,22 @@ import tty
 PROBE = b"\x1b[6n"
 PROBE_ANSWER = b"\x1b[1;1R"
 TITLE = b"\x1b[5;27f\x1b[1;34;40mB B S  K I V O   S Y S T E M\x1b[0m"
+# The whole title screen as an ANSI colour caller receives it, byte for byte:
+# the screen cleared (once for the colour check, once for the title), the two
+# title lines, the double line of 28 characters (CP437 205) with the cursor
+# put back, and the two key lines with their light-red key spans.
+def title_screen(bbs_name):
+    clear = b"\x1b[1;37;40m\x1b[2J"
+    return (clear + clear + TITLE
+            + b"\x1b[6;35f\x1b[1;34;40mVersion 1.0\x1b[0m"
+            + b"\x1b[7;27f\x1b[1;33;40m" + b"\xcd" * 28 + b"\x1b[0m"
+            + b"\x1b[6;46f\x1b[1;37;40m\x1b[0m"
+            + b"\x1b[9;30f\x1b[1;37;40m\x1b[0m\x1b[1;31;40m[Space Bar]\x1b[0m"
+            + b"\x1b[1;37;40m  To continue\x1b[0m"
+            + b"\x1b[10;30f\x1b[1;37;40m\x1b[0m\x1b[1;31;40m[Q]\x1b[0m"
+            + b"\x1b[1;37;40m  Quit to " + bbs_name + b"\x1b[0m")
+
+
 PAGE_PROMPT = b"\x1b[23;25f"
 # The door discards pending input before each key wait and then places the
 # caller's cursor with an empty prompt: a key sent after this is the answer.
@@ -173,8 +189,10 @@ def run_caller_session(kivo, demo_dir, argv, stdin, stdout, caller, env=None):
     try:
         caller.expect(PROBE, proc=proc)
         caller.send(PROBE_ANSWER)
-        caller.expect(TITLE, proc=proc)
-        caller.expect(b"Quit to Harbour Lights", proc=proc)
+        after_probe = caller.mark
+        at = caller.expect(title_screen(b"Harbour Lights"), proc=proc)
+        check(at == after_probe, "bytes before the title screen: "
+              + repr(bytes(caller.received[after_probe:at])))
 
         # Every page with the space bar: each page's bytes, then the prompt.
         for page in pages:
