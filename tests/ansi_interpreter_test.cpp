@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "console/ansi_interpreter.h"
 #include "console/screen.h"
 
@@ -216,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Concealed text takes its background colour.
         SgrCase{"\x1b[8m", 0x00}, SgrCase{"\x1b[1;37;44;8m", 0x11},
         SgrCase{"\x1b[8m\x1b[0m", 0x07},
-        SgrCase{"\x1b[1;2;3;4;6;9;38;90m", 0x0F}));
+        SgrCase{"\x1b[1;2;3;4;6;9;38;90m", 0x0F}),
+    [](const auto& p) { return test::CaseName(p.index, "ESC" + p.param.bytes.substr(1)); });
 
 // A colour set directly (LocalColor) is where the next sequence starts from.
 TEST(AnsiInterpreter, SgrStartsFromAttributeSetDirectly) {

@@ -1,9 +1,11 @@
 // Colour printing: the bytes a caller receives, the local mirror, the tracked
 // cursor and the plain form of texts with inline colour codes.
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "support/door_test.h"
@@ -48,6 +50,11 @@ struct PositionCase {
   int16_t sentRow, sentCol, rowAfter, colAfter;
 };
 
+void PrintTo(const PositionCase& c, std::ostream* os) {
+  *os << "from " << c.startRow << "," << c.startCol << " at " << c.row << "," << c.col << " "
+      << ::testing::PrintToString(c.text);
+}
+
 class ColorPrintPosition : public ColorPrintTest,
                            public ::testing::WithParamInterface<PositionCase> {};
 
@@ -70,12 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{1, 1, 2, 95, "x", 2, 80, 2, 80},     // column 95 is 80
                       PositionCase{1, 1, 3, 60, std::string(40, 'y'), 3, 60, 3, 80},
                       PositionCase{0, 0, 0, 0, "", 1, 1, 1, 1},         // unset: 1,1
-                      PositionCase{-4, -2, 0, 0, "", 1, 1, 1, 1}));
+                      PositionCase{-4, -2, 0, 0, "", 1, 1, 1, 1}),
+    [](const auto& p) {
+      return CaseName(p.index, "from" + std::to_string(p.param.startRow) + "_" +
+                                   std::to_string(p.param.startCol) + "at" +
+                                   std::to_string(p.param.row) + "_" + std::to_string(p.param.col));
+    });
 
 struct CentreCase {
   size_t length;
   int16_t col;  // where the text starts
 };
+
+void PrintTo(const CentreCase& c, std::ostream* os) { *os << "length " << c.length; }
 
 class ColorPrintCentre : public ColorPrintTest, public ::testing::WithParamInterface<CentreCase> {};
 
@@ -90,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorPrintCentre,
                                            CentreCase{77, 1}, CentreCase{78, 1},
                                            CentreCase{79, 1}, CentreCase{80, 1},
                                            CentreCase{81, 33},  // too long: not centred
-                                           CentreCase{0, 40}));
+                                           CentreCase{0, 40}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "length" + std::to_string(p.param.length));
+                         });
 
 TEST_F(ColorPrintTest, ContinuePromptCentresOnItsPlainFormWithLightRedKeys) {
   const std::string prompt = "^[SPACE]^ to continue, ^[Q]^ to Quit";
@@ -113,6 +130,8 @@ struct BlinkCase {
   uint8_t attr;
 };
 
+void PrintTo(const BlinkCase& c, std::ostream* os) { *os << "fg " << c.fg << ", bg " << c.bg; }
+
 class ColorPrintBlink : public ColorPrintTest, public ::testing::WithParamInterface<BlinkCase> {};
 
 TEST_P(ColorPrintBlink, DarkColoursBlinkAndBrightOnesKeepBold) {
@@ -127,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlinkCase{4, 0, E + "[5;31;40m", 0x84},
                       BlinkCase{7, 1, E + "[5;37;44m", 0x97},
                       BlinkCase{12, 0, E + "[1;31;40m" + E + "[5;31;40m", 0x8C},
-                      BlinkCase{15, 3, E + "[1;37;46m" + E + "[5;37;46m", 0xBF}));
+                      BlinkCase{15, 3, E + "[1;37;46m" + E + "[5;37;46m", 0xBF}),
+    [](const auto& p) {
+      return CaseName(p.index,
+                      "fg" + std::to_string(p.param.fg) + "bg" + std::to_string(p.param.bg));
+    });
 
 TEST_F(ColorPrintTest, BlinkingSpansInThePressEnterPrompt) {
   const std::string prompt = " Press (%}ENTER}) to Continue or (%}E}) to Exit ";
@@ -154,6 +177,8 @@ struct PlainCase {
   std::string text, plain;
 };
 
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class PlainFormCases : public ColorPrintTest, public ::testing::WithParamInterface<PlainCase> {};
 
 TEST_P(PlainFormCases, MarkupIsRemoved) {
@@ -171,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Please wait while Kivo BBS reloads."},
                       PlainCase{"~a@b@c~", "abc"},                 // inner span
                       PlainCase{"{a{b{", "ab{"},                   // third one unpaired
-                      PlainCase{"", ""}));
+                      PlainCase{"", ""}),
+    [](const auto& p) { return CaseName(p.index, p.param.text); });
 
 TEST_F(ColorPrintTest, DarkPrefixGivesTheDarkColour) {
   ColorPrint("*^dark^ x", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
@@ -276,6 +302,10 @@ struct NewLinesCase {
   int16_t rowAfter;
 };
 
+void PrintTo(const NewLinesCase& c, std::ostream* os) {
+  *os << c.count << " at row " << c.startRow << " after " << ::testing::PrintToString(c.lastInput);
+}
+
 class NewLinesRows : public ColorPrintTest, public ::testing::WithParamInterface<NewLinesCase> {};
 
 TEST_P(NewLinesRows, KeepTheRowWithinTheCallersScreen) {
@@ -298,7 +328,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewLinesRows,
                                            NewLinesCase{5, 2, "", 2, 7},
                                            NewLinesCase{23, 1, "x", 2, 23},
                                            NewLinesCase{9, 0, "", 0, 9},
-                                           NewLinesCase{9, -4, "", 0, 9}));
+                                           NewLinesCase{9, -4, "", 0, 9}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "row" + std::to_string(p.param.startRow) +
+                                                        "count" + std::to_string(p.param.count));
+                         });
 
 TEST_F(ColorPrintTest, LocalLineBreaksNeverScrollTheStatusRows) {
   LocalSetWindow(1, 25);

@@ -2,6 +2,7 @@
 // hang-up, the pending error line, release of the link, exit codes, and a
 // carrier lost while the shutdown runs.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct AnswerCase {
   int exitCode;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.answer); }
+
 class AnswerTest : public DoorExitTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(AnswerTest, AnswerChoosesGoodbyeAndLogOffWithoutRegardToCase) {
@@ -101,6 +104,10 @@ struct CentringCase {
   size_t thanksBlanks;
   size_t reloadBlanks;
 };
+
+void PrintTo(const CentringCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.doorName) << " on " << ::testing::PrintToString(c.bbsName);
+}
 
 class CentringTest : public DoorExitTest, public ::testing::WithParamInterface<CentringCase> {};
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ struct CommandLineCase {
   int16_t useFossil;
   bool localRun;  // the local defaults, no configuration file read
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.tail);
+  if (c.irqEnv) *os << " with IRQ=" << c.irqEnv;
+}
 
 class CommandLineTest : public DoorInitTest,
                         public ::testing::WithParamInterface<CommandLineCase> {};
@@ -170,6 +176,8 @@ struct ConfigFailureCase {
   const char* errorLine;
 };
 
+void PrintTo(const ConfigFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class ConfigFailureTest : public DoorInitTest,
                           public ::testing::WithParamInterface<ConfigFailureCase> {};
 
@@ -232,6 +240,10 @@ struct PlaceholderCase {
   const char* line1;
   const char* dropFilePath;
 };
+
+void PrintTo(const PlaceholderCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.line1);
+}
 
 class PlaceholderTest : public DoorInitTest,
                         public ::testing::WithParamInterface<PlaceholderCase> {};
@@ -300,6 +312,10 @@ struct GtuserCase {
   int16_t nodeNumber;
   const char* comPortName;
 };
+
+void PrintTo(const GtuserCase& c, std::ostream* os) {
+  *os << "extra lines " << ::testing::PrintToString(c.extraLines);
+}
 
 class GtuserConfigTest : public DoorInitTest,
                          public ::testing::WithParamInterface<GtuserCase> {};
@@ -384,6 +400,10 @@ struct FirstNameCase {
   const char* firstName;
 };
 
+void PrintTo(const FirstNameCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.userName);
+}
+
 class FirstNameTest : public DoorInitTest, public ::testing::WithParamInterface<FirstNameCase> {};
 
 TEST_P(FirstNameTest, IsTheTextBeforeTheFirstBlank) {
@@ -407,6 +427,10 @@ struct LocalModeCase {
   const char* speed;
   int16_t localMode;
 };
+
+void PrintTo(const LocalModeCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.port) << " at " << ::testing::PrintToString(c.speed);
+}
 
 class LocalModeTest : public DoorInitTest, public ::testing::WithParamInterface<LocalModeCase> {};
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "getsys/drop_files.h"
 #include "jmblin/door_state.h"
 #include "jmblin/status_line.h"
@@ -337,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "JOHN Q PUBLIC"},
         // line 44: the time of the call and its minute.
         LineCase{44, "09:30", [] { EXPECT_EQ(ds.loginMinute, 570); }, "09:30"},
-        LineCase{44, "", [] { EXPECT_EQ(ds.loginTime, "14:05"); }, "14:05"}));
+        LineCase{44, "", [] { EXPECT_EQ(ds.loginTime, "14:05"); }, "14:05"}),
+    [](const auto& p) {
+      return CaseName(p.index, "line" + std::to_string(p.param.line) + "_" + p.param.text);
+    });
 
 // Line 1 decides between a remote and a local call; lines 1 and 2 are
 // written back as they were read either way.
@@ -373,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Ports, DoorSysPort,
                                            PortCase{"COM15", 15}, PortCase{"COM0", 0},
                                            PortCase{"COM16", 0}, PortCase{"LOCAL", 0},
                                            PortCase{"COM-1", 0}, PortCase{"COM99999", 0},
-                                           PortCase{"COM", 0}, PortCase{"", 0}));
+                                           PortCase{"COM", 0}, PortCase{"", 0}),
+                         [](const auto& p) { return CaseName(p.index, p.param.name); });
 
 TEST_F(DoorSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
   std::vector<std::string> lines = kFullFile;

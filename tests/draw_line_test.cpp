@@ -1,7 +1,9 @@
 // Lines of box characters: the pieces, the joins with lines already shown,
 // the shortening at the screen's edges and the cursor given back.
+#include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "console/console.h"
 #include "lines/draw_line.h"
 #include "support/door_test.h"
@@ -48,6 +50,8 @@ struct CrossCase {
   uint8_t crossing;
 };
 
+void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawLineCrossing : public DrawLineTest, public ::testing::WithParamInterface<CrossCase> {};
 
 // The horizontal line lies on row 10 from column 5, the vertical one in
@@ -88,6 +92,10 @@ struct PieceCase {
   uint8_t hFirst, hFill, hLast, vTop, vFill, vBottom;
 };
 
+void PrintTo(const PieceCase& c, std::ostream* os) {
+  *os << "ends " << c.ends << ", style " << c.style;
+}
+
 class DrawLinePieces : public DrawLineTest, public ::testing::WithParamInterface<PieceCase> {};
 
 TEST_P(DrawLinePieces, EndsAndStyleChooseTheCharacters) {
@@ -111,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawLinePieces,
                                            PieceCase{2, 2, 204, 205, 185, 203, 186, 202},
                                            PieceCase{1, 1, 195, 196, 180, 194, 179, 193},
                                            PieceCase{0, 3, 196, 196, 196, 179, 179, 179},
-                                           PieceCase{5, 9, 195, 196, 180, 194, 179, 193}));
+                                           PieceCase{5, 9, 195, 196, 180, 194, 179, 193}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "ends" + std::to_string(p.param.ends) +
+                                                        "style" + std::to_string(p.param.style));
+                         });
 
 TEST_F(DrawLineTest, ShortenedAtColumn80AndRow23) {
   int16_t row = 5, col = 70, length = 20;
@@ -179,7 +191,8 @@ TEST_P(DrawLineDirection, InvalidDirectionShowsTheMessageAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawLineDirection,
-                         ::testing::Values("X", "", "HV", " H", "horizontal"));
+                         ::testing::Values("X", "", "HV", " H", "horizontal"),
+                         [](const auto& p) { return CaseName(p.index, p.param); });
 
 }  // namespace
 }  // namespace door::test

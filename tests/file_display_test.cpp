@@ -1,6 +1,7 @@
 // ShowRawFile and ShowFile: raw pages in blocks, text a page at a time.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct StopCase {
   std::string incoming;
   size_t sent;  // bytes of a 1000-byte page that reach the caller
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class RawFileStop : public RawFileTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -302,6 +305,8 @@ struct AnimationCase {
   std::string thirdLine;
   bool animation;
 };
+
+void PrintTo(const AnimationCase& c, std::ostream* os) { *os << c.name; }
 
 class Animation : public TextFileTest, public ::testing::WithParamInterface<AnimationCase> {};
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct TypedCase {
   std::string answer;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
 class TypedCharacters : public GetInputTest, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(TypedCharacters, GiveTheAnswer) {
@@ -142,6 +145,8 @@ struct ActivityCase {
   std::map<int, std::string> local;   // local keys by second
   int32_t lastActivity;
 };
+
+void PrintTo(const ActivityCase& c, std::ostream* os) { *os << c.name; }
 
 class Activity : public GetInputTest, public ::testing::WithParamInterface<ActivityCase> {};
 
@@ -240,6 +245,8 @@ struct CursorCase {
   std::string local;
   std::string answer;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
 
 class CursorWords : public GetInputTest, public ::testing::WithParamInterface<CursorCase> {};
 

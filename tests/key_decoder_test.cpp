@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_names.h"
 #include "console/keys.h"
 
 namespace door {
@@ -31,6 +32,8 @@ struct SeqCase {
   std::string seq;
   std::string key;
 };
+
+void PrintTo(const SeqCase& c, std::ostream* os) { *os << "ESC" << c.seq.substr(1); }
 
 class SequenceTable : public ::testing::TestWithParam<SeqCase> {};
 
@@ -73,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         SeqCase{"\x1bn", Ext(0x31)}, SeqCase{"\x1bq", Ext(0x10)},
         SeqCase{"\x1b" "a", Ext(0x1E)}, SeqCase{"\x1bz", Ext(0x2C)},
         SeqCase{"\x1bm", Ext(0x32)}, SeqCase{"\x1bl", Ext(0x26)},
-        SeqCase{"\x1bp", Ext(0x19)}, SeqCase{"\x1b" "c", Ext(0x2E)}));
+        SeqCase{"\x1bp", Ext(0x19)}, SeqCase{"\x1b" "c", Ext(0x2E)}),
+    [](const auto& p) { return test::CaseName(p.index, "ESC" + p.param.seq.substr(1)); });
 
 TEST(KeyDecoder, EveryAltLetterHasItsScanCode) {
   const std::string rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};

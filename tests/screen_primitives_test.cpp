@@ -1,7 +1,9 @@
 // Clear screen, clear to end of line, blank field and ANSI music on both
 // screens.
+#include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "clreol/clear_to_eol.h"
 #include "console/console.h"
 #include "display/color_print.h"
@@ -32,6 +34,8 @@ struct ClearCase {
   int16_t bg, normalised;
   std::string sequence;
 };
+
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << "background " << c.bg; }
 
 class ClearScreenBackground : public ScreenPrimitivesTest,
                               public ::testing::WithParamInterface<ClearCase> {};
@@ -64,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClearScreenBackground,
                                            ClearCase{31, 7, "[1;37;47m"},
                                            ClearCase{32, 0, "[1;37;40m"},
                                            ClearCase{40, 0, "[1;37;40m"},
-                                           ClearCase{-3, -3, "[1;37;40m"}));
+                                           ClearCase{-3, -3, "[1;37;40m"}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "bg" + std::to_string(p.param.bg));
+                         });
 
 TEST_F(ScreenPrimitivesTest, ClearScreenWithALiteralBackground) {
   ClearScreen(12);

@@ -1,8 +1,11 @@
 // The serial operations over the in-memory test link, and the states of an
 // open, closed and failed link.
 #include <csignal>
+#include <ios>
+#include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "serial/serial.h"
 #include "support/door_test.h"
 
@@ -95,6 +98,8 @@ struct FossilCase {
   bool opens;
 };
 
+void PrintTo(const FossilCase& c, std::ostream* os) { *os << "answer 0x" << std::hex << c.answer; }
+
 class SerialFossilAnswerTest : public SerialLinkTest,
                                public ::testing::WithParamInterface<FossilCase> {};
 
@@ -112,7 +117,10 @@ TEST_P(SerialFossilAnswerTest, FossilOpenAnswersTheScriptedWord) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, SerialFossilAnswerTest,
                          ::testing::Values(FossilCase{0x1954, true}, FossilCase{0, false},
-                                           FossilCase{0x1953, false}));
+                                           FossilCase{0x1953, false}),
+                         [](const auto& p) {
+                           return test::CaseName(p.index, ::testing::PrintToString(p.param));
+                         });
 
 TEST_F(SerialLinkTest, CarrierDownMakesWaitingAndSendingRaise) {
   TestLink& link = UseTestLink();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -220,6 +221,8 @@ struct FoundSettings {
   void (*prepare)(termios&);
 };
 
+void PrintTo(const FoundSettings& c, std::ostream* os) { *os << c.name; }
+
 class UartSettingsTest : public UartTest, public ::testing::WithParamInterface<FoundSettings> {};
 
 TEST_P(UartSettingsTest, RawForTheCallAndPutBackExactlyAtClose) {
@@ -277,6 +280,8 @@ struct UnopenablePort {
   int16_t port;
   const char* device;  // value of COMn; nullptr leaves it unset
 };
+
+void PrintTo(const UnopenablePort& c, std::ostream* os) { *os << c.name; }
 
 class UartUnopenableTest : public UartTest, public ::testing::WithParamInterface<UnopenablePort> {};
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,8 @@ struct ColorAnswer {
   const char* key;
   bool goesOn;
 };
+
+void PrintTo(const ColorAnswer& c, std::ostream* os) { *os << c.name; }
 
 class SlideShowColorTest : public SlideShowTest,
                            public ::testing::WithParamInterface<ColorAnswer> {};

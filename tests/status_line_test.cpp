@@ -1,8 +1,10 @@
 // Time accounting and the sysop's status rows 24 and 25.
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "console/console.h"
 #include "jmblin/status_line.h"
 #include "support/door_test.h"
@@ -109,6 +111,8 @@ struct TimesOnCase {
   std::string shown;
 };
 
+void PrintTo(const TimesOnCase& c, std::ostream* os) { *os << "times on " << c.timesOn; }
+
 class StatusLineTimesOn : public StatusLineTest,
                           public ::testing::WithParamInterface<TimesOnCase> {};
 
@@ -125,12 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusLineTimesOn,
                                            TimesOnCase{1000, "1,000"}, TimesOnCase{1234, "1,234"},
                                            TimesOnCase{12345, "12,345"},
                                            TimesOnCase{32767, "32,767"},
-                                           TimesOnCase{-3, " -3 "}));
+                                           TimesOnCase{-3, " -3 "}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "timesOn" + std::to_string(p.param.timesOn));
+                         });
 
 struct MinutesCase {
   int16_t timeLeft;
   std::string columns70to74;
 };
+
+void PrintTo(const MinutesCase& c, std::ostream* os) { *os << "time left " << c.timeLeft; }
 
 class StatusLineMinutes : public StatusLineTest,
                           public ::testing::WithParamInterface<MinutesCase> {};
@@ -146,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusLineMinutes,
                          ::testing::Values(MinutesCase{5, "   5 "}, MinutesCase{999, " 999 "},
                                            MinutesCase{1000, "1000 "}, MinutesCase{9999, "9999 "},
                                            MinutesCase{12000, "9999 "},
-                                           MinutesCase{0, "   0 "}));
+                                           MinutesCase{0, "   0 "}),
+                         [](const auto& p) {
+                           return CaseName(p.index, "timeLeft" + std::to_string(p.param.timeLeft));
+                         });
 
 TEST_F(StatusLineTest, NegativeMinutesUsedStaysInItsField) {
   ds.dropFileType = 3;
@@ -167,6 +179,8 @@ struct AccountingCase {
   int16_t doorStart, login, grant, adjust;
   int16_t nowMinute, inDoor, used, left;
 };
+
+void PrintTo(const AccountingCase& c, std::ostream* os) { *os << c.name; }
 
 class TimeAccountingCases : public StatusLineTest,
                             public ::testing::WithParamInterface<AccountingCase> {};

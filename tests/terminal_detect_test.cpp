@@ -1,6 +1,7 @@
 // DetectTerminal: the cursor-position probe and the optional RIP probe.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct ProbeCase {
   int16_t ansiAfter;
   int probesSent;
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 class AnsiProbe : public CallFixture, public ::testing::WithParamInterface<ProbeCase> {};
 

@@ -1,6 +1,7 @@
 // The time limit, inactivity and carrier watch: when a call ends without the
 // caller asking, and the idle refresh of the port.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -52,6 +53,10 @@ struct InactivityCase {
   int16_t storedLimit;
   const char* notice;  // nullptr: the call goes on
 };
+
+void PrintTo(const InactivityCase& c, std::ostream* os) {
+  *os << "limit " << c.limit << ", idle " << c.idle;
+}
 
 class InactivityTest : public TimeWatchTest,
                        public ::testing::WithParamInterface<InactivityCase> {};
@@ -139,6 +144,8 @@ struct TimeLeftCase {
   bool ends;
 };
 
+void PrintTo(const TimeLeftCase& c, std::ostream* os) { *os << "time left " << c.timeLeft; }
+
 class TimeLimitTest : public TimeWatchTest, public ::testing::WithParamInterface<TimeLeftCase> {};
 
 TEST_P(TimeLimitTest, EndsWhenLessThanTwoMinutesAreLeft) {
@@ -187,6 +194,8 @@ struct RefreshCase {
   int32_t idle;
   bool refreshed;
 };
+
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << "idle " << c.idle; }
 
 class RefreshWindowTest : public TimeWatchTest,
                           public ::testing::WithParamInterface<RefreshCase> {};
