@@ -183,7 +183,14 @@ struct SgrCase {
   uint8_t attr;
 };
 
-void PrintTo(const SgrCase& c, std::ostream* os) { *os << "ESC" << c.bytes.substr(1); }
+void PrintTo(const SgrCase& c, std::ostream* os) {
+  for (char ch : c.bytes) {
+    if (ch == '\x1b')
+      *os << "ESC";
+    else
+      *os << ch;
+  }
+}
 
 class SgrCases : public ::testing::TestWithParam<SgrCase> {};
 
