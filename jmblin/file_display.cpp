@@ -194,6 +194,9 @@ std::string TrimmedBlanks(std::string_view text) {
 }
 
 void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
+  // No checkpoints of its own: a failure here reports location 0, not the
+  // location its caller had reached.
+  TrapScope scope(0);
   name = TrimmedBlanks(name);
   if (FileCanOpen(name) == 0) {
     FileNotFound();

@@ -37,19 +37,14 @@ void Apology() {
   PressEnter();
 }
 
-// Reads the list's name from the pointer file into topTenFile; false (after
-// the apology) when there is no usable pointer. Only a broken one (too short
-// to name a file) is deleted; a missing or unreadable one is left alone.
+// Reads the list's name from the pointer file into topTenFile. A missing or
+// unreadable pointer is left alone and the name kept from an earlier call is
+// used; false (after the apology) only for a broken pointer (too short to
+// name a file), which is deleted.
 bool ReadPointer(const std::string& pointerName) {
-  if (FileCanOpen(pointerName) == 0) {
-    Apology();
-    return false;
-  }
+  if (FileCanOpen(pointerName) == 0) return true;
   SharedFile pointer(pointerName);
-  if (!pointer.ok()) {
-    Apology();
-    return false;
-  }
+  if (!pointer.ok()) return true;
   if (pointer.size() < kMinPointerBytes) {
     pointer.Close();
     RemoveFile(pointerName);
@@ -81,6 +76,7 @@ void TopTenList(std::string_view ask) {
   CarrierStepBoundary();
 
   ClearScreen(0);
+  // No list under that name (none was ever read, or it has gone).
   SharedFile list(ds.topTenFile);
   if (!list.ok()) {
     Apology();

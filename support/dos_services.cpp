@@ -29,9 +29,11 @@ void LocalBackspace(int16_t& row, int16_t& col) {
     --r;
     c = ScreenModel::kCols;
   }
-  LocalPutCell(r, c, ' ', screen.attr());
-  // The blank is written as teletype output, which leaves the cursor one
-  // cell further on: after the erased cell, or at the start of the next row.
+  // The blank is written as teletype output: in a text mode that replaces
+  // the character only, so the cell keeps its colour (a field drawn on a
+  // coloured background stays coloured), and it leaves the cursor one cell
+  // further on: after the erased cell, or at the start of the next row.
+  LocalPutCell(r, c, ' ', screen.At(r, c).attr);
   if (c < ScreenModel::kCols)
     LocalGotoXY(r, c + 1);
   else

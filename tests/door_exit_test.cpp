@@ -152,6 +152,34 @@ TEST_F(DoorExitTest, AnsiCallerGetsTheGoodbyeCentredByColorPrint) {
   EXPECT_FALSE(Holds(link.sent, "      Thank you"));
 }
 
+TEST_F(DoorExitTest, ReloadLineIsBrightCyanAndEndedByAWhiteBlank) {
+  TestLink& link = DoorSysCaller();
+
+  ExpectEnd([] { DoorExit("Y"); });
+
+  EXPECT_TRUE(Holds(link.sent, "\x1b[1;36;40mPlease wait while "));
+  // The reload line itself has no line break; the blank after it ends it.
+  const size_t reloads = link.sent.find(" reloads.\x1b[0m");
+  ASSERT_NE(reloads, std::string::npos);
+  const std::string rest = link.sent.substr(reloads + 13);
+  const std::string whiteBlank = "\x1b[1;37;40m \x1b[0m\r\n";
+  const size_t blank = rest.find(whiteBlank);
+  ASSERT_NE(blank, std::string::npos) << rest;
+  EXPECT_EQ(rest.find("\r\n"), blank + whiteBlank.size() - 2) << rest;
+  EXPECT_EQ(rest.size(), blank + whiteBlank.size()) << rest;
+}
+
+TEST_F(DoorExitTest, LogOffLinesFollowABlankLineEachInTheirColours) {
+  TestLink& link = DoorSysCaller();
+
+  EXPECT_EQ(ExpectEnd([] { DoorExit("G"); }), 62);
+
+  EXPECT_EQ(link.sent,
+            "\r\n\x1b[2;1f\x1b[1;36;40mMinutes Used: 12\x1b[0m\r\n"
+            "\r\n\x1b[4;1f\x1b[1;32;40mThanks for calling, JOHN!\x1b[0m\r\n"
+            "ATH1\r\n");
+}
+
 TEST_F(DoorExitTest, LogOffHangsUpTheModemAndEndsWith62ForDoorSys) {
   TestLink& link = DoorSysCaller();
   CarrierEventOn(CheckCarrier);

@@ -343,6 +343,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, GtuserConfigTest,
                            return CaseName(p.index, lines);
                          });
 
+TEST_F(DoorInitTest, GtuserConfigurationLineThatDoesNotFitIsTrappedAtItsCheckpoint) {
+  WriteConfig("C:\\BBS\\GTUSER.BBS", "kivo.cfg", {"2", "99999"});
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(RunInit(), 0);
+
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"),
+            "Jambline: ERROR #  6  in Line 19  ON 12-21-1994 AT 14:05:09\r\n");
+}
+
 TEST_F(DoorInitTest, RemoteFossilCallerOpensTheLinkAndArmsTheCarrierWatch) {
   TestLink& link = UseTestLink();
   const int opensBefore = link.opens;
@@ -462,6 +472,7 @@ TEST_F(DoorInitTest, DosBelowThreeIsRefusedAndShutsDownWithoutADropFile) {
   WriteFile("door.sys", SampleDoorSys());
   WriteConfig("door.sys");
   SetCommandTail("kivo.cfg");
+  const int beeps = LocalBeepCount();
   std::string duringFirstWait;
   clock().onWait = [&](ManualClock&) {
     if (duringFirstWait.empty()) duringFirstWait = ScreenText(2);
@@ -473,6 +484,10 @@ TEST_F(DoorInitTest, DosBelowThreeIsRefusedAndShutsDownWithoutADropFile) {
   EXPECT_EQ(ScreenText(20, 20, 46), "Error writing System File!!");
   EXPECT_EQ(ReadFile("door.sys"), SampleDoorSys());  // never read, never written
   EXPECT_EQ(ds.linkOpened, 0);
+  // Two beeps round the notice, one more with the write-back banner; the
+  // notice stays 3 seconds, the banner 4.
+  EXPECT_EQ(LocalBeepCount(), beeps + 3);
+  EXPECT_EQ(clock().ElapsedMs(), 7000);
 }
 
 }  // namespace

@@ -215,6 +215,26 @@ TEST_F(DropRulesTest, CheckDropFileReturnsForAReadableFile) {
   EXPECT_EQ(LocalBeepCount(), 0);
 }
 
+TEST_F(DropRulesTest, CheckDropFileOfAMissingFileEndsInError53AtTheReadersLocation) {
+  struct Case {
+    const char* name;
+    bool keyPressed;
+    const char* errorLine;
+  };
+  // The notice waits 4 seconds unless a local key ends the wait at once.
+  const Case cases[] = {
+      {"no key", false, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT 14:05:13\r\n"},
+      {"key", true, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT 14:05:09\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir() / "JMBLIN.ERR");
+    clock().Set(14, 5, 9);
+    if (c.keyPressed) keys().Push("x");
+    EXPECT_EQ(ExpectEnd([] { CheckDropFile("CALLINFO.BBS", 20); }), 0) << c.name;
+    EXPECT_EQ(ReadFile("JMBLIN.ERR"), c.errorLine) << c.name;
+  }
+}
+
 // ---- formats this build does not read ----
 
 struct UnreadCase {

@@ -1,6 +1,7 @@
 // ShowRawFile and ShowFile: raw pages in blocks, text a page at a time.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "jmblin/file_display.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"
+#include "support/failure.h"
 
 namespace door::test {
 namespace {
@@ -177,6 +179,36 @@ TEST_F(RawFileTest, DirectoryUnderThePageNameIsNotShown) {
   ShowRawFile(name, 0, 1);
   EXPECT_NE(ScreenText(2).find("File not found!"), std::string::npos);
   EXPECT_EQ(Occurrences(link.sent, "\x07"), 1);
+}
+
+TEST_F(RawFileTest, ReadFailureIsTrappedWithLocationZero) {
+  // A regular file that opens but cannot be read: the loopback interface has
+  // no speed, and the kernel refuses the read.
+  const std::filesystem::path unreadable = "/sys/class/net/lo/speed";
+  {
+    SharedFile probe(unreadable.string());
+    bool readFails = false;
+    if (probe.ok() && probe.size() > 0) {
+      try {
+        probe.ReadAt(0, 1);
+      } catch (const DoorFailure&) {
+        readFails = true;
+      }
+    }
+    if (!readFails) GTEST_SKIP() << "no unreadable regular file on this machine";
+  }
+  Caller();
+  std::filesystem::create_symlink(unreadable, dir() / "1.dat");
+  TrapScope caller(77);
+  std::string name = "1.dat";
+  try {
+    ShowRawFile(name, 0, 1);
+    ADD_FAILURE() << "the read failure was not raised";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.location, 0);
+  }
+  EXPECT_EQ(CurrentLocation(), 77);
+  EXPECT_EQ(LocalScreen().windowBottom(), 23) << "the window is put back";
 }
 
 TEST_F(RawFileTest, CarrierLostMidPageIsHandledAfterTheBlock) {

@@ -128,14 +128,15 @@ TEST_F(DoorTest, LocalBackspaceErasesThePreviousCell) {
     SCOPED_TRACE(testing::Message() << "cursor " << c.row << "," << c.col);
     ConsoleReset();
     for (int r = 1; r <= 25; ++r)
-      for (int col = 1; col <= 80; ++col) LocalPutCell(r, col, 'x', 0x07);
+      for (int col = 1; col <= 80; ++col) LocalPutCell(r, col, 'x', 0x5A);
     LocalColor(14, 1);
     LocalGotoXY(c.row, c.col);
     int16_t row = 0, col = 0;
     LocalBackspace(row, col);
     EXPECT_EQ(row, c.erasedRow);
     EXPECT_EQ(col, c.erasedCol);
-    EXPECT_EQ(LocalScreen().At(c.erasedRow, c.erasedCol), (Cell{' ', 0x1E}));
+    // The blank keeps the cell's own colour, not the current one.
+    EXPECT_EQ(LocalScreen().At(c.erasedRow, c.erasedCol), (Cell{' ', 0x5A}));
     EXPECT_EQ(LocalScreen().row(), c.afterRow);
     EXPECT_EQ(LocalScreen().col(), c.afterCol);
     int blanks = 0;

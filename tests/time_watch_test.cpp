@@ -106,6 +106,39 @@ TEST_F(TimeWatchTest, TimeoutNoticeIsCentredAfterTheThreeSecondPause) {
   EXPECT_GE(clock().ElapsedMs(), 3000);
 }
 
+struct NoticeCase {
+  const char* name;
+  int32_t idle;
+  int16_t timeLeft;
+  const char* placed;  // the notice as sent: its row and centred column first
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+class NoticeTest : public TimeWatchTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+// From row 5 the timeout notice comes after two line breaks, the expiry
+// notice after one.
+TEST_P(NoticeTest, FollowsItsLineBreaks) {
+  TestLink& link = Caller();
+  ds.cursorRow = 5;
+  ds.cursorCol = 1;
+  ds.timeLeft = GetParam().timeLeft;
+  IdleFor(GetParam().idle);
+
+  EXPECT_EQ(Check(), 0);
+
+  EXPECT_TRUE(Holds(link.sent, GetParam().placed)) << link.sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, NoticeTest,
+    ::testing::Values(NoticeCase{"Timeout", 181, 60,
+                                 "\r\n\r\n\x1b[7;20f\x1b[1;31;40mKeyboard timeout after"},
+                      NoticeCase{"Expiry", 10, 1,
+                                 "\r\n\x1b[6;23f\x1b[1;31;40mSorry, but your time"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(TimeWatchTest, UnsetActivityStampIsTakenAsNow) {
   Caller();
   ds.lastActivity = 0;

@@ -116,5 +116,20 @@ TEST_F(TopTenTest, MissingPointerOrListGetsTheApologyAndDeletesNothing) {
   }
 }
 
+TEST_F(TopTenTest, ListNameIsKeptWhenThePointerGoesAway) {
+  WriteFile("KIVO.BUL", "TOPTEN.LST\r\n");
+  WriteFile("TOPTEN.LST", ListLines(14));
+  TopTenList("N");
+  std::filesystem::remove(dir() / "KIVO.BUL");
+  TestLink& link = UseTestLink();
+  link.sent.clear();
+  TopTenList("N");
+  EXPECT_EQ(ds.topTenFile, "TOPTEN.LST");
+  EXPECT_EQ(ScreenText(1, 1, 7), "Place 1");
+  EXPECT_EQ(ScreenText(14, 1, 8), "Place 14");
+  EXPECT_EQ(link.sent.find(kApology), std::string::npos);
+  EXPECT_EQ(Occurrences(link.sent, "\x07"), 0);
+}
+
 }  // namespace
 }  // namespace door::test
