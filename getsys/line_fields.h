@@ -34,9 +34,7 @@ struct DropLine {
 // A table is well formed when its rows are lines 1, 2, 3, ... in order.
 constexpr bool LinesInOrder(std::span<const DropLine> table) {
   for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].line != static_cast<int16_t>(i + 1) || !table[i].codec.read ||
-        !table[i].codec.write)
-      return false;
+    if (table[i].line != static_cast<int16_t>(i + 1)) return false;
   return true;
 }
 

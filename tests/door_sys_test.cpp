@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "case_names.h"
+#include "getsys/door_sys_table.h"
 #include "getsys/drop_files.h"
 #include "jmblin/door_state.h"
 #include "jmblin/status_line.h"
@@ -120,6 +121,15 @@ class DoorSysTest : public DoorTest {
     return WrittenLines(ReadFile("DOOR.SYS"));
   }
 };
+
+// A row without its reader or writer would crash the first call that
+// reaches it, so every row of the table must name both.
+TEST(DoorSysTable, EveryLineIsReadAndWrittenBack) {
+  for (const DropLine& row : kDoorSys) {
+    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
+    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
+  }
+}
 
 TEST_F(DoorSysTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);
