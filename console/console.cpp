@@ -47,6 +47,16 @@ void LocalSetWindow(int top, int bottom) { TheConsole().screen.SetWindow(top, bo
 
 void LocalClearWindow() { TheConsole().screen.ClearWindow(); }
 
+void LocalClearScreen() {
+  ScreenModel& screen = TheConsole().screen;
+  const int top = screen.windowTop();
+  const int bottom = screen.windowBottom();
+  LocalColor(7, 0);
+  screen.SetWindow(1, ScreenModel::kRows);
+  screen.ClearWindow();
+  screen.SetWindow(top, bottom);
+}
+
 void LocalShowCursor(bool visible) { TheConsole().screen.SetCursorVisible(visible); }
 
 void LocalBeep() {

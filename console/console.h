@@ -32,6 +32,9 @@ void LocalSetAttr(uint8_t attr);
 void LocalSetWindow(int top, int bottom);
 // Blanks the current window in the current colour; cursor to its top-left.
 void LocalClearWindow();
+// Blanks all 25 rows in light grey on black (the scrolling window is kept);
+// cursor to 1,1.
+void LocalClearScreen();
 void LocalShowCursor(bool visible);
 // A beep on the sysop's terminal (counted, and sounded when there is a view).
 void LocalBeep();

@@ -8,19 +8,9 @@
 
 namespace door {
 
-void ClearWholeLocalScreen() {
-  ScreenModel& screen = LocalScreen();
-  const int top = screen.windowTop();
-  const int bottom = screen.windowBottom();
-  LocalColor(7, 0);
-  LocalSetWindow(1, ScreenModel::kRows);
-  LocalClearWindow();
-  LocalSetWindow(top, bottom);
-}
-
 void CheckDropFile(const std::string& path, int16_t location) {
   if (FileCanOpen(path) != 0) return;
-  ClearWholeLocalScreen();
+  LocalClearScreen();
   LocalBeep();
   LocalColor(12, 0);
   LocalGotoXY(19, 20);

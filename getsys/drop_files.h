@@ -27,10 +27,6 @@ int32_t NumericValue32(std::string_view text);
 // that holds wins; a path shorter than a name simply does not end in it.
 int16_t DropFileTypeForPath(std::string_view upperPath);
 
-// Blanks all 25 local rows in light grey on black and puts the scrolling
-// window back; used before the drop-file error messages, after which the
-// door ends or shuts down, so the status rows go as well.
-void ClearWholeLocalScreen();
 
 // Returns when the file can be opened for reading. Otherwise shows "Error
 // reading System File!!" on the cleared local screen, waits up to 4 seconds

@@ -63,12 +63,7 @@ std::string ErrorLine(int16_t errorNumber, const char* between, int16_t location
 // The report on the local screen: banner, text, and a pause the sysop may cut
 // short with a key.
 void ShowError(int16_t errorNumber) {
-  LocalColor(7, 0);
-  LocalSetWindow(1, 25);
-  LocalClearWindow();
-  LocalBeep();
-  BigBanner("ERROR!", "#", 8, 20, PackAttribute(31, 4));
-  LocalGotoXY(20, 20);
+  LocalErrorBanner();
   LocalColor(12 + 16, 0);
   LocalWrite(ErrorText(errorNumber));
   LocalColor(15, 0);

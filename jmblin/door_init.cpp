@@ -81,17 +81,6 @@ std::string UpperCommandLine() {
   throw DoorEnd{0};
 }
 
-// Clears the whole local screen, status rows included, keeping the window.
-void ClearLocalScreen() {
-  int top = LocalScreen().windowTop();
-  int bottom = LocalScreen().windowBottom();
-  LocalSetWindow(1, 25);
-  LocalColor(7, 0);
-  LocalClearWindow();
-  LocalSetWindow(top, bottom);
-  LocalGotoXY(1, 1);
-}
-
 // DOS below 3 is refused; the shutdown then finds no drop file to write.
 void CheckDosVersion() {
   int16_t major = 0;
@@ -99,7 +88,7 @@ void CheckDosVersion() {
   DosVersion(major, minor);
   if (major >= 3) return;
   LocalBeep();
-  ClearLocalScreen();
+  LocalClearScreen();
   LocalWrite("\r\n");
   LocalWrite("This program requires the use of DOS 3.x and above!!");
   LocalBeep();
@@ -158,10 +147,7 @@ void ApplyLocalDefaults() {
 }
 
 [[noreturn]] void NoConfigurationPath() {
-  ClearLocalScreen();
-  LocalBeep();
-  BigBanner("ERROR!", "#", 8, 20, PackAttribute(31, 4));
-  LocalGotoXY(20, 20);
+  LocalErrorBanner();
   LocalWrite("No Configuration file has been specified!");
   Delay(3);
   EndWithoutShutdown();

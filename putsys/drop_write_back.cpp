@@ -16,10 +16,7 @@ void WriterNotBuilt() { ShowWriteBackError(); }
 }  // namespace
 
 void ShowWriteBackError() {
-  LocalBeep();
-  ClearWholeLocalScreen();
-  BigBanner("ERROR!", "#", 8, 20, PackAttribute(31, 4));
-  LocalGotoXY(20, 20);
+  LocalErrorBanner();
   LocalWrite("Error writing System File!!");
   Delay(4);
 }

@@ -25,4 +25,11 @@ void BigBanner(std::string_view text, std::string_view fill, int16_t row, int16_
   }
 }
 
+void LocalErrorBanner() {
+  LocalClearScreen();
+  LocalBeep();
+  BigBanner("ERROR!", "#", 8, 20, PackAttribute(31, 4));
+  LocalGotoXY(20, 20);
+}
+
 }  // namespace door

@@ -11,6 +11,10 @@ namespace door {
 // fill "" draws with character 219.
 void BigBanner(std::string_view text, std::string_view fill, int16_t row, int16_t col,
                int16_t attribute);
+// The local error screen: cleared, a beep, "ERROR!" in large blinking white
+// on red letters at row 8, column 20, and the cursor at row 20, column 20
+// for the message that follows.
+void LocalErrorBanner();
 // Erases the local cell before the cursor and returns its position.
 void LocalBackspace(int16_t& row, int16_t& col);
 void PackAttribute(int16_t fg, int16_t bg, int16_t& attribute);
