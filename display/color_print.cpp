@@ -7,6 +7,7 @@
 #include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -16,13 +17,10 @@ constexpr int kCallerRows = 23;
 constexpr int kCallerCols = 80;
 
 void ConvertCase(std::string& text, int16_t caseMode) {
-  if (caseMode == 1) {
-    for (char& c : text)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  } else if (caseMode == -1) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  if (caseMode == 1)
+    UpperCaseInPlace(text);
+  else if (caseMode == -1)
+    LowerCaseInPlace(text);
 }
 
 int16_t Clamp16(int value, int low, int high) {

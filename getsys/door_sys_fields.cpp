@@ -1,8 +1,8 @@
-#include <cctype>
 #include <string>
 
 #include "getsys/door_sys_table.h"
 #include "jmblin/door_state.h"
+#include "support/text.h"
 
 namespace door::doorsys {
 
@@ -24,15 +24,13 @@ void ReadTimeLeft(const std::string& line) { ds.timeLeftAtStart = NumericValue16
 std::string WriteTimeLeft() { return std::to_string(ds.timeLeft); }
 
 void ReadGraphicsMode(const std::string& line) {
-  std::string upper = line;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = UpperCased(line);
   ds.graphicsMode = upper;
   ds.colorMode = upper == "GR" || upper == "RIP" ? int16_t{-1} : int16_t{0};
 }
 
 std::string WriteConference() {
-  const size_t first = ds.conference.find_first_not_of(' ');
-  return first == std::string::npos ? std::string{} : ds.conference.substr(first);
+  return LeadingBlanksRemoved(ds.conference);
 }
 
 void ReadLoginTime(const std::string& line) {

@@ -4,20 +4,9 @@
 
 #include "getsys/drop_files.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
-
-namespace {
-
-// The text with blanks (spaces) removed at both ends.
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
 
 std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim) {
   std::string text = ReadFileOrFail(ResolvePath(path));
@@ -27,7 +16,7 @@ std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bo
   std::vector<std::string> lines = count == 0 ? std::vector<std::string>{} : SplitLines(text, count);
   lines.resize(count);
   if (trim)
-    for (std::string& line : lines) line = TrimBlanks(line);
+    for (std::string& line : lines) line = BlanksTrimmed(line);
   return lines;
 }
 

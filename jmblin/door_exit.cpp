@@ -16,6 +16,7 @@
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 namespace door {
 namespace {
@@ -53,13 +54,6 @@ char Choice(std::string_view answer) {
   if (answer == "Y" || answer == "y") return 'Y';
   if (answer == "G" || answer == "g") return 'G';
   return 'N';
-}
-
-std::string BlanksTrimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
 }
 
 // Blanks that centre a line of the given visible length on 80 columns for a

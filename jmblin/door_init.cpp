@@ -24,6 +24,7 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
 namespace {
@@ -41,20 +42,6 @@ using ConfigLines = std::vector<std::string>;
 
 std::string commandTail;
 
-// Upper-cases the letters a-z only; every other byte stays as it is.
-void UpperCaseLetters(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
-std::string BlanksTrimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 bool Holds(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
@@ -67,11 +54,7 @@ std::string EnvText(const char* name) {
 
 // The command tail upper-cased, leading blanks removed.
 std::string UpperCommandLine() {
-  std::string line = commandTail;
-  size_t first = line.find_first_not_of(' ');
-  line.erase(0, first == std::string::npos ? line.size() : first);
-  UpperCaseLetters(line);
-  return line;
+  return UpperCased(LeadingBlanksRemoved(commandTail));
 }
 
 // Ends the program with exit code 0 without the shutdown: the two
@@ -159,7 +142,7 @@ ConfigLines ReadConfiguration(const std::string& path) {
   ConfigLines lines = SplitLines(ReadFileOrFail(path), 6);
   if (lines.size() < 4) Fail(62);  // Input Past End
   for (size_t i = 0; i < 4; ++i) lines[i] = BlanksTrimmed(lines[i]);
-  UpperCaseLetters(lines[0]);
+  UpperCaseInPlace(lines[0]);
   ds.dropFilePath = lines[0];
   ds.bbsName = lines[1];
   ds.sysopFirstName = lines[2];

@@ -20,6 +20,7 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -150,12 +151,6 @@ void SendAnimation(SharedFile& file) {
   ds.cursorRow = static_cast<int16_t>(std::clamp<int64_t>(lines, 1, kCallerRows));
 }
 
-std::string UpperCased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 void ShowOneLine(std::string& line, int16_t mode) {
   if (ds.screenDisplay != 0 && mode != 2) {
     LocalColor(15, 0);
@@ -186,18 +181,11 @@ void ShowLines(SharedFile& file, int16_t mode) {
 
 }  // namespace
 
-std::string TrimmedBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
   // No checkpoints of its own: a failure here reports location 0, not the
   // location its caller had reached.
   TrapScope scope(0);
-  name = TrimmedBlanks(name);
+  name = BlanksTrimmed(name);
   if (FileCanOpen(name) == 0) {
     FileNotFound();
     return;
@@ -224,7 +212,7 @@ void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
 
 void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
   TrapScope scope(kShowFileLocation);
-  name = TrimmedBlanks(name);
+  name = BlanksTrimmed(name);
   if (FileCanOpen(name) == 0) {
     FileNotFound();
     return;

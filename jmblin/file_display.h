@@ -19,9 +19,6 @@ void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible);
 // each line placed with ColorPrint; other: home the cursor, lines as they are.
 void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode);
 
-// text without the blanks at either end.
-std::string TrimmedBlanks(std::string_view text);
-
 // A display file opened read-only and shared (other nodes may show it at the
 // same time); closed when it goes out of scope. Lines end with CR LF or a
 // lone LF (neither is kept); a last line without an end counts.

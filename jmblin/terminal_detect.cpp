@@ -8,6 +8,7 @@
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -20,10 +21,7 @@ constexpr int kAnsiAttempts = 2;
 constexpr int kMaxAnswerBytes = 256;
 
 bool ContainsRip(const std::string& reply) {
-  std::string upper = reply;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper.find("RIP") != std::string::npos;
+  return UpperCased(reply).find("RIP") != std::string::npos;
 }
 
 void ProbeRip() {

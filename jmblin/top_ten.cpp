@@ -14,6 +14,7 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -72,7 +73,7 @@ void TopTenList(std::string_view ask) {
   }
 
   scope.At(kPointerLocation);
-  if (!ReadPointer(TrimmedBlanks(ds.doorShortName) + ".BUL")) return;
+  if (!ReadPointer(BlanksTrimmed(ds.doorShortName) + ".BUL")) return;
   CarrierStepBoundary();
 
   ClearScreen(0);

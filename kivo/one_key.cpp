@@ -4,17 +4,14 @@
 #include "jmblin/door_state.h"
 #include "jmblin/input.h"
 #include "kivo/slideshow.h"
+#include "support/text.h"
 
 namespace door::kivo {
 
 std::string ReadOneKey() {
   FlushInput(0);
   GetInput(1, 180, 0, 0, 1, "", 0, 0, 1, 1, 0);
-  std::string key = ds.lastInput;
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
+  return UpperCased(ds.lastInput);
 }
 
 }  // namespace door::kivo

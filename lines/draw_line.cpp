@@ -7,6 +7,7 @@
 #include "display/color_print.h"
 #include "jmblin/door_state.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -80,13 +81,6 @@ std::string LineCells(int row, int col, int length, bool horizontal, int16_t end
   return cells;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 int16_t To16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
 }  // namespace
@@ -100,7 +94,7 @@ void DrawLine(int16_t& row, int16_t& col, int16_t& length, std::string_view dire
   row = std::clamp<int16_t>(row, 1, 22);
   col = std::clamp<int16_t>(col, 1, 80);
 
-  const std::string dir = Upper(direction);
+  const std::string dir = UpperCased(direction);
   if (dir != "H" && dir != "V") {
     NewLines(1);
     ColorPrint("Invalid Direction! Must be H or V string variable.", 12, 0, 1, 0, 0, 0, 1, 1, 0,

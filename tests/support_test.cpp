@@ -8,6 +8,7 @@
 #include "support/banner_font.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
+#include "support/text.h"
 #include "support/failure.h"
 
 namespace door {
@@ -272,3 +273,21 @@ TEST_F(DoorTest, ScreenSaveCopiesEveryCell) {
 
 }  // namespace
 }  // namespace door
+
+namespace door::test {
+namespace {
+
+// Case changes and trimming touch only what the door's rules name: the
+// letters a-z / A-Z and the blank, never the PC's high characters or tabs.
+TEST(TextRules, CaseAndBlanks) {
+  EXPECT_EQ(UpperCased("c:\\bbs\\door.sys \x82\xe9"), "C:\\BBS\\DOOR.SYS \x82\xe9");
+  std::string lower = "GR Caf\x90";
+  LowerCaseInPlace(lower);
+  EXPECT_EQ(lower, "gr caf\x90");
+  EXPECT_EQ(BlanksTrimmed("  JOHN DOE \t "), "JOHN DOE \t");
+  EXPECT_EQ(BlanksTrimmed("    "), "");
+  EXPECT_EQ(LeadingBlanksRemoved("  1 "), "1 ");
+}
+
+}  // namespace
+}  // namespace door::test

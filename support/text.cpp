@@ -1,0 +1,33 @@
+#include "support/text.h"
+
+namespace door {
+
+void UpperCaseInPlace(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void LowerCaseInPlace(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string out(text);
+  UpperCaseInPlace(out);
+  return out;
+}
+
+std::string BlanksTrimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string LeadingBlanksRemoved(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string{} : std::string(text.substr(first));
+}
+
+}  // namespace door
