@@ -18,16 +18,7 @@ namespace {
 
 using test::DoorTest;
 using test::ExpectEnd;
-
-template <class F>
-DoorFailure FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const DoorFailure& failure) {
-    return failure;
-  }
-  return DoorFailure(0, 0);
-}
+using test::FailureOf;
 
 void InnerRoutine(bool fail) {
   TrapScope trap(9906);

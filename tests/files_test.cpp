@@ -17,6 +17,7 @@ namespace door {
 namespace {
 
 using test::DoorTest;
+using test::FailureOf;
 
 // Names in the current directory, the hidden ones included.
 std::set<std::string> DirectoryEntries(const std::string& dir = ".") {
@@ -28,17 +29,6 @@ std::set<std::string> DirectoryEntries(const std::string& dir = ".") {
   }
   closedir(d);
   return names;
-}
-
-// The error number a call fails with (0 when it does not fail), and where.
-template <class F>
-DoorFailure FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const DoorFailure& failure) {
-    return failure;
-  }
-  return DoorFailure(0, 0);
 }
 
 class ResolvePathTest : public DoorTest {

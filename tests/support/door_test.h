@@ -56,4 +56,15 @@ int ExpectEnd(F&& f) {
   return -1;
 }
 
+// The trapped failure f raises (error number 0 when it raises none).
+template <class F>
+DoorFailure FailureOf(F&& f) {
+  try {
+    f();
+  } catch (const DoorFailure& failure) {
+    return failure;
+  }
+  return DoorFailure(0, 0);
+}
+
 }  // namespace door::test
