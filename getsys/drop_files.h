@@ -34,7 +34,8 @@ int16_t DropFileTypeForPath(std::string_view upperPath);
 void CheckDropFile(const std::string& path, int16_t location);
 
 // Reads up to count lines through the file-name layer (CR LF or a lone LF
-// end a line; a Ctrl-Z ends a DOS text file); lines the file lacks are
+// end a line; a Ctrl-Z after the last line ends a DOS text file, one with
+// data after it is part of its line); lines the file lacks are
 // empty, so the result always holds count lines. Blanks (spaces, not tabs)
 // are trimmed at both ends unless trim is false. A file that cannot be read
 // is a trapped failure with the matching error number.
