@@ -279,6 +279,33 @@ TEST_F(DoorTest, ReplaceInAReadOnlyDirectoryFails) {
   EXPECT_EQ(DirectoryEntries("ro"), (std::set<std::string>{"DOOR.SYS"}));
 }
 
+// Only a regular file within the bound is read; a FIFO is looked at
+// without waiting for a writer, a device is never read.
+TEST_F(DoorTest, BoundedReadTakesOnlyRegularFilesWithinTheBound) {
+  WriteFile("small.txt", "12345");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  symlink("/dev/zero", "zero");
+  symlink("small.txt", "link");
+  mkdir("dir", 0755);
+  struct BoundedCase {
+    const char* name;
+    int64_t bound;
+    int16_t error;  // 0: read
+  };
+  const BoundedCase cases[] = {
+      {"small.txt", 5, 0}, {"SMALL.TXT", 5, 0}, {"link", 5, 0}, {"small.txt", 4, 75},
+      {"pipe", 5, 75},     {"zero", 5, 75},     {"dir", 5, 75}, {"missing", 5, 53},
+  };
+  for (const BoundedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.bound));
+    EXPECT_EQ(RegularFileReadable(c.name, c.bound), c.error == 0);
+    const DoorFailure f = FailureOf([&] {
+      EXPECT_EQ(ReadRegularFileOrFail(c.name, c.bound), "12345");
+    });
+    EXPECT_EQ(f.errorNumber, c.error);
+  }
+}
+
 TEST_F(DoorTest, RemoveFileFindsTheNameAndReportsFailure) {
   WriteFile("chat.tmp", "x");
   EXPECT_TRUE(RemoveFile("CHAT.TMP"));
