@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstdlib>
 
 #include "support/failure.h"
 
@@ -320,9 +321,43 @@ void AppendLockedWithHeader(std::string_view name, std::string_view header,
   AppendUnderLock(name, header, bytes);
 }
 
+namespace {
+
+// The file a name stands for: a link is followed to the file it points to,
+// so that a board that links its drop file elsewhere keeps its link and
+// finds the new content where it looks. A link that leads nowhere is
+// replaced itself.
+std::string LinkTarget(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  ::free(real);
+  return target;
+}
+
+// The one temporary name of a file: ".NAME.new" beside it. A fixed name
+// means that a write-back killed half-way leaves at most one copy, which
+// the next write-back removes. Whatever is found under the name (a stale
+// copy, or a file or link planted in a shared directory) is unlinked, never
+// opened: the new file is created exclusively, without following links,
+// readable by its owner only until it is complete. Where the stale entry
+// cannot be removed (another user's, in a sticky directory) the create
+// fails and the old file stays as it is.
+int CreateTemporary(const std::string& temp) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 0;; ++attempt) {
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return -1;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST || attempt + 1 == kAttempts) return fd;
+  }
+}
+
+}  // namespace
+
 void ReplaceFileAtomically(std::string_view name, std::string_view content) {
-  const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(64);  // Bad file name
+  const std::string named = ResolvePath(name);
+  if (named.empty()) Fail(64);  // Bad file name
+  const std::string path = LinkTarget(named);
   const std::string dir = ParentOf(path);
   const size_t slash = path.rfind('/');
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -332,8 +367,8 @@ void ReplaceFileAtomically(std::string_view name, std::string_view content) {
   const bool hadOld = ::stat(path.c_str(), &old) == 0;
   if (hadOld) mode = old.st_mode & 07777;
 
-  std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  const std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".new";
+  Fd fd(CreateTemporary(temp));
   if (fd.get() < 0) FailForPath(errno, path);
 
   int err = WriteAll(fd.get(), content);

@@ -58,8 +58,11 @@ void AppendLockedWithHeader(std::string_view name, std::string_view header,
 
 // Replaces the file's content in one step: writes a temporary file in the same
 // directory, flushes it, renames it over the old one; the old permissions are
-// kept. On any failure the old file is untouched and a trapped failure is
-// raised.
+// kept. A symbolic link is followed: the file it points to is replaced (the
+// temporary file beside that one) and the link stays. The temporary file has
+// one fixed name per file (".NAME.new"), so an interrupted replace leaves at
+// most one behind and the next replace removes it. On any failure the old
+// file is untouched and a trapped failure is raised.
 void ReplaceFileAtomically(std::string_view name, std::string_view content);
 
 // Deletes the file; false when it could not be deleted.

@@ -1,17 +1,24 @@
-// Drop files that are not what a board writes: devices, FIFOs, huge files.
-// Each is refused as unreadable before anything is read from it.
+// Drop files that are not what a board writes (devices, FIFOs, huge files),
+// each refused as unreadable before anything is read from it; and the
+// write-back through a board's links and through a kill half-way.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "getsys/drop_files.h"
 #include "jmblin/door_state.h"
+#include "putsys/drop_writers.h"
 #include "sample_door_sys.h"
 #include "support/door_test.h"
 
@@ -129,6 +136,86 @@ TEST_F(DropFileBounds, FileOfExactlyTheBoundIsRead) {
   ReadDoorSys();
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
   EXPECT_EQ(ds.messagesLeft, 4);
+}
+
+// The board links the node's DOOR.SYS to a file elsewhere: the door reads
+// it through the link and writes the new content to that file, the link
+// staying a link.
+TEST_F(DropFileBounds, LinkedDropFileIsWrittenThroughAndStaysALink) {
+  std::filesystem::create_directory(dir() / "store");
+  WriteFile("store/node1.sys", SampleDoorSys());
+  std::filesystem::create_symlink("store/node1.sys", dir() / "DOOR.SYS");
+  ds.dropFilePath = "DOOR.SYS";
+  ReadDoorSys();
+  EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
+  ds.timeLeft = 33;
+  WriteDoorSys();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir() / "DOOR.SYS"));
+  std::vector<std::string> expected = SampleDoorSysLines();
+  expected[16] = "12-20-94";  // the date is written back with hyphens
+  expected[18] = "33";
+  EXPECT_EQ(ReadFile("store/node1.sys"), JoinCrLf(expected));
+  EXPECT_EQ(std::filesystem::read_symlink(dir() / "DOOR.SYS"), "store/node1.sys");
+}
+
+std::set<std::string> Entries(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A write-back killed at any moment (power loss, SIGKILL) leaves DOOR.SYS
+// old or new and whole, and at most one temporary copy of it, which the next
+// write-back removes. A child writes back in a loop, two versions in turn,
+// and is killed at random moments.
+TEST_F(DropFileBounds, KilledWriteBacksLeaveTheFileWholeAndAtMostOneTemporaryFile) {
+  WriteFile("DOOR.SYS", SampleDoorSys());
+  ds.dropFilePath = "DOOR.SYS";
+  ReadDoorSys();
+  std::set<std::string> versions{SampleDoorSys()};
+  for (int16_t left : {int16_t{21}, int16_t{42}}) {
+    ds.timeLeft = left;
+    WriteDoorSys();
+    versions.insert(ReadFile("DOOR.SYS"));
+  }
+  ASSERT_EQ(versions.size(), 3u);
+
+  constexpr int kKills = 120;
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> pauseMicros(0, 3000);
+  int leftBehind = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int16_t n = 0;; ++n) {
+        ds.timeLeft = n % 2 == 0 ? 21 : 42;
+        try {
+          WriteDoorSys();
+        } catch (...) {
+          _exit(1);
+        }
+      }
+    }
+    usleep(static_cast<useconds_t>(pauseMicros(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write-back failed in the child";
+
+    const std::set<std::string> names = Entries(dir());
+    ASSERT_TRUE(names.contains("DOOR.SYS"));
+    ASSERT_LE(names.size(), 2u) << "after kill " << kill << ": more than one temporary file";
+    if (names.size() == 2) ++leftBehind;
+    ASSERT_TRUE(versions.contains(ReadFile("DOOR.SYS"))) << "after kill " << kill;
+  }
+  // Seen, not required: how many kills fell inside a write.
+  std::cout << leftBehind << " of " << kKills << " kills left a temporary file\n";
+
+  ds.timeLeft = 42;
+  WriteDoorSys();
+  EXPECT_EQ(Entries(dir()), std::set<std::string>{"DOOR.SYS"});
 }
 
 }  // namespace
