@@ -8,6 +8,7 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -112,7 +113,11 @@ std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location) {
   return ErrorLine(errorNumber, " AT LINE ", location);
 }
 
-void AppendErrorLine(const std::string& line) { AppendLocked(kErrorFile, line + kCrLf); }
+// A line may carry texts from outside (a device name, a drop-file field):
+// made safe here, so every line of the file is one line and plain text.
+void AppendErrorLine(const std::string& line) {
+  AppendLocked(kErrorFile, LogSafe(line) + kCrLf);
+}
 
 void DoorError(int16_t errorNumber, int16_t location) {
   // A failure while reporting ends the program without a report of its own;
