@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_state.h"
 #include "jmblin/input.h"
 #include "jmblin/prompts.h"
 #include "serial/serial.h"

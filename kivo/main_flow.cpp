@@ -3,17 +3,18 @@
 #include <iostream>
 #include <string>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
 #include "jmblin/terminal_detect.h"
 #include "kivo/slideshow.h"
 #include "lines/draw_line.h"
 #include "serial/serial.h"
+#include "support/command_tail.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
 #include "jmblin/file_display.h"
 #include "jmblin/time_watch.h"
 #include "sauce_bytes.h"
