@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/inline_codes.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/failure.h"
 #include "support/text.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
 #include "serial/serial.h"
 #include "support/failure.h"
 

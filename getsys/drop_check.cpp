@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_error.h"
 #include "console/console.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_error.h"
 #include "support/dos_services.h"
 #include "support/files.h"
 

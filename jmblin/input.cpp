@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
 #include "jmblin/sysop_keys.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"

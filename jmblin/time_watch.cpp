@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
 #include "jmblin/door_exit.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"

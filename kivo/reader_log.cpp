@@ -1,8 +1,8 @@
 // The reader log: one line per run through the pages.
 #include <string>
 
-#include "jmblin/door_error.h"
-#include "jmblin/door_state.h"
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "kivo/slideshow.h"
 #include "support/dos_services.h"
 #include "support/files.h"

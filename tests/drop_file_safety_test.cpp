@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
 #include "putsys/drop_writers.h"
 #include "sample_door_sys.h"
 #include "support/door_test.h"

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
-#include "jmblin/door_error.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
 #include "jmblin/input.h"
 #include "jmblin/sysop_keys.h"
 #include "serial/serial.h"

@@ -8,8 +8,8 @@
 #include "support/banner_font.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
-#include "support/text.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 namespace door {
 namespace {

@@ -1,9 +1,9 @@
-#include "jmblin/door_error.h"
+#include "base/door_error.h"
 
 #include <exception>
 
+#include "base/door_state.h"
 #include "console/console.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
