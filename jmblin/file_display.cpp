@@ -21,6 +21,7 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/sauce_record.h"
 #include "support/text.h"
 
 namespace door {
@@ -59,9 +60,18 @@ class WholeScreenWindow {
   WholeScreenWindow& operator=(const WholeScreenWindow&) = delete;
 };
 
-// Sends the file block by block until its end or a stop key.
-void SendRawBlocks(SharedFile& file, int16_t interruptible) {
-  const int64_t size = file.size();
+// The bytes of the file that make up its screen: a SAUCE record at the end
+// (with its comment block and the Ctrl-Z before them) stays off both screens.
+int64_t ScreenLength(SharedFile& file) {
+  const ByteReader read = [&file](int64_t offset, size_t count) {
+    return file.ReadAt(offset, count);
+  };
+  return FindSauce(file.size(), read).contentLength;
+}
+
+// Sends the first size bytes of the file block by block until their end or
+// a stop key.
+void SendRawBlocks(SharedFile& file, int64_t size, int16_t interruptible) {
   int64_t position = 1;
   for (;;) {
     if (position > size) return;
@@ -194,7 +204,7 @@ void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
     const WholeScreenWindow window;
     SharedFile file(name);
     opened = file.ok();
-    if (opened) SendRawBlocks(file, interruptible);
+    if (opened) SendRawBlocks(file, ScreenLength(file), interruptible);
   }
   // Gone or replaced by something unreadable since the test above.
   if (!opened) {

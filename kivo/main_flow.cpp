@@ -1,5 +1,6 @@
 // The slide-show door's main flow: identity, start-up, the ANSI and colour
 // checks, and the title screen ↔ pages ↔ log loop until the caller quits.
+#include <iostream>
 #include <string>
 
 #include "base/door_error.h"
@@ -106,6 +107,7 @@ void SlideShow() {
 }
 
 int Main(int argc, char** argv) {
+  if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesIn(*dir, std::cout, std::cerr);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
