@@ -13,6 +13,7 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/screen_ops.h"
 #include "jmblin/input.h"
 #include "jmblin/prompts.h"
@@ -87,8 +88,7 @@ void SendRawBlocks(SharedFile& file, int64_t size, int16_t interruptible) {
     const std::string block = file.ReadAt(position - 1, static_cast<size_t>(count));
     if (static_cast<int64_t>(block.size()) < count) done = true;  // the file shrank
     position += count;
-    if (ds.screenDisplay != 0) LocalWrite(block);
-    if (ds.localMode == 0) SerialSend(block);
+    ToBoth(block);
     CarrierStepBoundary();
     if (done) return;
   }
@@ -135,11 +135,6 @@ bool IsAnimation(SharedFile& file) {
   return false;
 }
 
-void SendAnimationPiece(const std::string& piece) {
-  if (ds.screenDisplay != 0) LocalWrite(piece);
-  if (ds.localMode == 0) SerialSend(piece);
-}
-
 // The whole file in one piece, its lines joined by CR LF so that the screen
 // is drawn as the file was made; the caller's copy ends with a character 0,
 // the local copy with a line break.
@@ -152,22 +147,25 @@ void SendAnimation(SharedFile& file) {
     text += line;
     ++lines;
     if (text.size() >= kAnimationPiece) {
-      SendAnimationPiece(text);
+      ToBoth(text);
       text.clear();
     }
   }
-  if (ds.screenDisplay != 0) LocalWrite(text + kCrLf);
-  if (ds.localMode == 0) SerialSend(text + std::string(1, '\0'));
+  ToMirror(text + kCrLf);
+  ToCaller(text + std::string(1, '\0'));
   ds.cursorRow = static_cast<int16_t>(std::clamp<int64_t>(lines, 1, kCallerRows));
 }
 
 void ShowOneLine(std::string& line, int16_t mode) {
-  if (ds.screenDisplay != 0 && mode != 2) {
-    LocalColor(15, 0);
-    LocalWrite(line + kCrLf);
+  if (mode == 2) {
+    ColorPrint(line, 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+  } else {
+    OnMirror([&line] {
+      LocalColor(15, 0);
+      LocalWrite(line + kCrLf);
+    });
+    ToCaller(line + std::string(1, '\0') + kCrLf);
   }
-  if (mode == 2) ColorPrint(line, 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
-  if (ds.localMode == 0 && mode != 2) SerialSend(line + std::string(1, '\0') + kCrLf);
   ds.cursorRow = static_cast<int16_t>(std::min<int>(ds.cursorRow + 1, kCallerRows));
   ds.cursorCol = 1;
 }

@@ -8,6 +8,7 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/status_line.h"
 #include "jmblin/sysop_keys.h"
 #include "jmblin/time_watch.h"
@@ -112,13 +113,13 @@ void JoinWrappedLines(InputCall& call) {
 
 // Takes back the last echoed character on both screens.
 void EraseEchoedCharacter() {
-  if (ds.screenDisplay != 0) {
+  if (MirrorGetsCopy()) {
     LocalBackspace(ds.cursorRow, ds.cursorCol);
   } else if (ds.cursorCol > 1) {
     // Without the mirror the tracked cursor still follows the caller's.
     --ds.cursorCol;
   }
-  if (ds.localMode == 0) SerialSend("\b \b");
+  ToCaller("\b \b");
 }
 
 // The last wrapped line becomes the line being edited again, with the

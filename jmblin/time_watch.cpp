@@ -7,6 +7,7 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/screen_ops.h"
 #include "jmblin/door_exit.h"
 #include "serial/serial.h"
@@ -104,14 +105,14 @@ void CheckCarrier() {
     return;
   }
   CarrierEventOff();
-  if (ds.screenDisplay != 0) {
+  OnMirror([] {
     ClearScreen(0);
     LocalColor(12, 0);
     LocalGotoXY(10, 20);
     LocalWrite("Carrier lost ...");
     LocalColor(11, 0);
     LocalWrite(" Loading " + ds.bbsName + "\r\n");
-  }
+  });
   DoorExit("N");
 }
 
