@@ -10,6 +10,7 @@
 #include "display/status_line.h"
 #include "serial/serial.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -28,7 +29,7 @@ int NormalisedBackground(int bg) {
 }  // namespace
 
 void ClearScreen(int16_t& bg) {
-  TrapScope trap(9902);
+  TrapScope trap(loc::kClearScreen);
   ds.cursorRow = 1;
   ds.cursorCol = 1;
   bg = static_cast<int16_t>(NormalisedBackground(bg));
@@ -62,7 +63,7 @@ void BlankField(int16_t row, int16_t endCol, int16_t& width) {
 }
 
 void SendMusic(std::string_view text) {
-  TrapScope trap(9912);
+  TrapScope trap(loc::kSendMusic);
   std::string music = std::string(kEsc) + "[M";
   music += text;
   music += '\x0e';

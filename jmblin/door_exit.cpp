@@ -17,11 +17,10 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 namespace {
-
-constexpr int16_t kEntryLocation = 9905;
 
 // A shutdown can be entered a second time while it runs: the carrier-loss
 // check is delivered at this routine's own step boundaries and ends the door
@@ -111,7 +110,7 @@ void LogOff() {
 }  // namespace
 
 void DoorExit(std::string_view answer) {
-  TrapScope scope(kEntryLocation);
+  TrapScope scope(loc::kDoorExit);
   ShutdownEntry entry;
   if (entry.Reentered()) CarrierEventOff();
   const char choice = Choice(answer);

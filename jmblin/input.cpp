@@ -7,6 +7,7 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "display/color_print.h"
 #include "display/fan_out.h"
 #include "display/status_line.h"
@@ -16,13 +17,12 @@
 #include "support/clock.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kGetInputLocation = 9906;
-constexpr int16_t kKeyCodeLocation = 9903;
 constexpr int kMaxWrappedLines = 20;
 constexpr int16_t kWrapColumn = 80;
 constexpr int32_t kStatusRefreshSeconds = 30;
@@ -65,10 +65,13 @@ struct CursorWord {
 };
 
 // The caller's cursor keys in cursorKeyMode 1. A caller's key is one
-// character, so H, P, K and M (the scan codes' low bytes) stand for them.
+// character, so H, P, K and M (the characters of the scan codes) stand for
+// them beside the local extended keys.
 constexpr CursorWord kCursorWords[] = {
-    {0x4800, "UP"},   {72, "UP"},   {0x5000, "DOWN"},  {80, "DOWN"},
-    {0x4B00, "LEFT"}, {75, "LEFT"}, {0x4D00, "RIGHT"}, {77, "RIGHT"},
+    {scan::KeyCodeOf(scan::kUp), "UP"},       {scan::kUp, "UP"},
+    {scan::KeyCodeOf(scan::kDown), "DOWN"},   {scan::kDown, "DOWN"},
+    {scan::KeyCodeOf(scan::kLeft), "LEFT"},   {scan::kLeft, "LEFT"},
+    {scan::KeyCodeOf(scan::kRight), "RIGHT"}, {scan::kRight, "RIGHT"},
 };
 
 const char* CursorWordFor(uint16_t code) {
@@ -249,7 +252,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
               int16_t autoReturn, std::string_view prompt, int16_t promptFg, int16_t promptBg,
               int16_t promptRow, int16_t promptCol, int16_t echo) {
   LocalShowCursor(true);
-  TrapScope scope(kGetInputLocation);
+  TrapScope scope(loc::kGetInput);
   ds.lastInput.clear();
   ds.lastActivity = SecondsOfDay();
 
@@ -294,7 +297,7 @@ void FlushInput(int16_t mode) {
 }
 
 uint16_t KeyCode(std::string_view key) {
-  TrapScope scope(kKeyCodeLocation);
+  TrapScope scope(loc::kKeyCode);
   if (key.empty()) return 0;
   const auto low = static_cast<uint16_t>(static_cast<uint8_t>(key[0]));
   const auto high = static_cast<uint16_t>(key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0);

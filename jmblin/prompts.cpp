@@ -10,12 +10,12 @@
 #include "jmblin/input.h"
 #include "serial/serial.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kPressEnterLocation = 9904;
 constexpr int16_t kPromptRow = 23;
 
 bool AnsiCaller() { return ds.ansiDetected != 0; }
@@ -34,7 +34,7 @@ struct TrackedCursor {
 
 void PressEnter() {
   if (ds.cursorRow == kPromptRow) NewLines(1);
-  TrapScope scope(kPressEnterLocation);
+  TrapScope scope(loc::kPressEnter);
   CarrierStepBoundary();
 
   const bool ansi = AnsiCaller();

@@ -15,13 +15,12 @@
 #include "support/failure.h"
 #include "support/files.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kTopTenLocation = 9915;
-constexpr int16_t kPointerLocation = 9920;
 // A pointer file shorter than this cannot name a list: it is broken.
 constexpr int64_t kMinPointerBytes = 10;
 
@@ -61,7 +60,7 @@ bool ReadPointer(const std::string& pointerName) {
 }  // namespace
 
 void TopTenList(std::string_view ask) {
-  TrapScope scope(kTopTenLocation);
+  TrapScope scope(loc::kTopTenList);
   ClearScreen(0);
   CarrierStepBoundary();
   if (IsLetter(ask, 'Y')) {
@@ -72,7 +71,7 @@ void TopTenList(std::string_view ask) {
     CarrierStepBoundary();
   }
 
-  scope.At(kPointerLocation);
+  scope.At(loc::kTopTenPointerFile);
   if (!ReadPointer(BlanksTrimmed(ds.doorShortName) + ".BUL")) return;
   CarrierStepBoundary();
 

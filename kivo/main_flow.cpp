@@ -17,6 +17,7 @@
 #include "support/command_tail.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door::kivo {
 
@@ -76,7 +77,7 @@ void SlideShow() {
   DoorInit();
   CarrierStepBoundary();
   DetectTerminal();
-  TrapScope app(0);
+  TrapScope app(loc::kNone);
   CarrierStepBoundary();
 
   RequireAnsi();

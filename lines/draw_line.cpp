@@ -8,6 +8,7 @@
 #include "display/color_print.h"
 #include "support/failure.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -87,7 +88,7 @@ int16_t To16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 
 
 void DrawLine(int16_t& row, int16_t& col, int16_t& length, std::string_view direction,
               int16_t ends, int16_t style, int16_t fg, int16_t bg) {
-  TrapScope trap(9909);
+  TrapScope trap(loc::kDrawLine);
   const int16_t savedRow = ds.cursorRow;
   const int16_t savedCol = ds.cursorCol;
   length = std::max<int16_t>(length, 2);

@@ -210,7 +210,7 @@ std::optional<std::string> TryReadFile(std::string_view name) {
 
 std::string ReadFileOrFail(std::string_view name) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(64);  // Bad file name
+  if (path.empty()) Fail(ErrorNumber::BadFileName);
   int err = 0;
   auto data = ReadAll(path, err);
   if (!data) FailForPath(err, path);
@@ -245,7 +245,7 @@ void AppendLockedWithHeader(std::string_view name, std::string_view header,
 
 void ReplaceFileAtomically(std::string_view name, std::string_view content) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(64);  // Bad file name
+  if (path.empty()) Fail(ErrorNumber::BadFileName);
   const std::string dir = ParentOf(path);
   const size_t slash = path.rfind('/');
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -293,11 +293,11 @@ int64_t FileSize(std::string_view name) {
   return static_cast<int64_t>(st.st_size);
 }
 
-int16_t ErrorNumberForPath(int err, std::string_view resolvedPath) {
+ErrorNumber ErrorNumberForPath(int err, std::string_view resolvedPath) {
   if (err == ENOENT) {
     struct stat st{};
     const std::string parent = ParentOf(resolvedPath);
-    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;  // Path not found
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ErrorNumber::PathNotFound;
   }
   return ErrorNumberFromErrno(err);
 }

@@ -1,0 +1,31 @@
+#include "jmblin/caller_link.h"
+
+#include "base/door_state.h"
+#include "display/color_print.h"
+#include "display/screen_ops.h"
+#include "jmblin/door_exit.h"
+#include "serial/serial.h"
+#include "support/dos_services.h"
+
+namespace door {
+
+namespace {
+
+constexpr int16_t kFlowXonAndRts = 3;
+
+}  // namespace
+
+void OpenCallerLink() {
+  if (ds.useFossil != 1) {
+    SerialOpen(ds.comPort, ds.irq, 0, 0, 0, kFlowXonAndRts, 0);
+    return;
+  }
+  SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, kFlowXonAndRts, 1);
+  if (ds.fossilAnswer == kFossilSignature) return;
+  ClearScreen(0);
+  ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+  Delay(5);
+  DoorExit("Y");
+}
+
+}  // namespace door
