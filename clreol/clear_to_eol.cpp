@@ -32,12 +32,12 @@ void ClearToEol(int16_t row, int16_t col, int16_t bg) {
   });
   if (CallerGetsCopy()) {
     trap.At(loc::kClearToEolCallerMove);
-    ColorPrint(std::string_view(), 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+    ColorPrint(std::string_view(), {.fg = 0, .row = row, .col = col});
     trap.At(loc::kClearToEolCallerWrite);
     if (ds.ansiDetected != 0) ToCaller(clear);
   }
   trap.At(loc::kClearToEolCursorBack);
-  ColorPrint(std::string_view(), 0, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+  ColorPrint(std::string_view(), {.fg = 0, .row = ds.cursorRow, .col = ds.cursorCol});
   trap.At(loc::kClearToEolMirrorCursor);
   LocalGotoXY(ds.cursorRow, ds.cursorCol);
   trap.At(loc::kClearToEolDone);

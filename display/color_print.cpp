@@ -91,6 +91,16 @@ void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, in
   ColorPrint(copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
 }
 
+void ColorPrint(std::string& text, const PrintOptions& o) {
+  ColorPrint(text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+             static_cast<int16_t>(o.letterCase), o.spans);
+}
+
+void ColorPrint(std::string_view text, const PrintOptions& o) {
+  ColorPrint(text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+             static_cast<int16_t>(o.letterCase), o.spans);
+}
+
 void NewLines(int16_t count) {
   TrapScope trap(loc::kNewLines);
   if (count < 1) return;

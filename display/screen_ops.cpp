@@ -58,8 +58,8 @@ void BlankField(int16_t row, int16_t endCol, int16_t& width) {
   const int first = endCol - width + 1;
   const int16_t col = static_cast<int16_t>(std::clamp(first, -32768, 32767));
   const std::string blanks(static_cast<size_t>(std::max<int16_t>(width, 0)), ' ');
-  ColorPrint(blanks, 15, 0, 0, 0, row, col, 0, 0, 0, 0);
-  ColorPrint(std::string_view(), 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+  ColorPrint(blanks, {.fg = 15, .row = row, .col = col});
+  ColorPrint(std::string_view(), {.fg = 15, .row = row, .col = col});
 }
 
 void SendMusic(std::string_view text) {

@@ -23,7 +23,7 @@ void OpenCallerLink() {
   SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, kFlowXonAndRts, 1);
   if (ds.fossilAnswer == kFossilSignature) return;
   ClearScreen(0);
-  ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+  ColorPrint("Fossil driver not initialized!", {.fg = 12, .blink = true, .row = 10, .col = 1, .newline = true, .centre = true});
   Delay(5);
   DoorExit("Y");
 }

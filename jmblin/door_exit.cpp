@@ -82,7 +82,7 @@ void ShowGoodbye() {
   NewLines(1);
   std::string bbs = BlanksTrimmed(ds.bbsName);
   PrintCentred("Please wait while |" + bbs + "| reloads.", bbs.size() + 27, 11, 0);
-  ColorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint(" ", {.fg = 15, .newline = true});
 }
 
 // The modem goes off hook and stays busy, so the BBS cannot take a new call
@@ -101,9 +101,9 @@ void HangUp() {
 void LogOff() {
   SetExitCode(LogOffExitCode(ds.dropFileType));
   NewLines(1);
-  ColorPrint("Minutes Used: " + std::to_string(ds.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Minutes Used: " + std::to_string(ds.minutesUsed), {.fg = 11, .newline = true});
   NewLines(1);
-  ColorPrint("Thanks for calling, " + ds.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Thanks for calling, " + ds.firstName + "!", {.fg = 10, .newline = true});
   if (ds.localMode == 0) HangUp();
 }
 

@@ -39,7 +39,7 @@ constexpr size_t kAnimationPiece = 64 * 1024;
 
 void FileNotFound() {
   NewLines(1);
-  ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  ColorPrint("File not found!", {.fg = 12, .beep = true, .newline = true, .centre = true});
   Delay(2);
 }
 
@@ -154,7 +154,7 @@ void SendAnimation(SharedFile& file) {
 
 void ShowOneLine(std::string& line, int16_t mode) {
   if (mode == 2) {
-    ColorPrint(line, 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+    ColorPrint(line, {.fg = 15, .row = ds.cursorRow, .col = ds.cursorCol});
   } else {
     OnMirror([&line] {
       LocalColor(15, 0);
@@ -225,7 +225,7 @@ void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
   if (mode == 1)
     ClearScreen(0);
   else
-    ColorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ColorPrint("", {.fg = 15, .row = 1, .col = 1});
   CarrierStepBoundary();
 
   scope.At(loc::kShowFileScanOpen);

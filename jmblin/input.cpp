@@ -124,7 +124,7 @@ void ReopenWrappedLine(InputCall& call) {
   const int16_t start = call.wrappedCount == 1 ? call.entryCol : int16_t{1};
   ds.cursorCol = static_cast<int16_t>(static_cast<int>(line.size()) + start);
   ds.cursorRow = static_cast<int16_t>(ds.cursorRow - 1);
-  ColorPrint("", 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+  ColorPrint("", {.fg = 15, .row = ds.cursorRow, .col = ds.cursorCol});
   call.wrapped[--call.wrappedCount].clear();
   call.wrappedTotal = 0;
   for (int i = 0; i < call.wrappedCount; ++i)
@@ -156,10 +156,9 @@ void WrapLastWord(InputCall& call) {
   ds.cursorCol = static_cast<int16_t>(ds.cursorCol > back ? ds.cursorCol - back : 1);
 
   ds.rawOutput = 1;
-  ColorPrint(std::string(tail.size(), ' '), call.echoFg, call.echoBg, 0, 0, ds.cursorRow,
-             ds.cursorCol, 1, 0, 0, 0);
+  ColorPrint(std::string(tail.size(), ' '), {.fg = call.echoFg, .bg = call.echoBg, .row = ds.cursorRow, .col = ds.cursorCol, .newline = true});
   ds.rawOutput = 1;
-  ColorPrint(std::string_view(tail), call.echoFg, call.echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+  ColorPrint(std::string_view(tail), {.fg = call.echoFg, .bg = call.echoBg});
   ds.lastInput = std::move(tail);
 }
 
@@ -170,14 +169,14 @@ Outcome TypeCharacter(InputCall& call, int remote, int localChar) {
   ds.lastActivity = SecondsOfDay();
   ds.rawOutput = 1;
   if (call.maxLen > 0 && AnswerLength(call) >= call.maxLen && call.autoReturn == 0) {
-    ColorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the bell: the line is full
+    ColorPrint("", {.fg = 15, .beep = true});  // the bell: the line is full
     return Outcome::GoOn;
   }
   // A local control or extended key in the same pass does not displace the
   // caller's character: only a printable local key is taken first.
   const char ch = static_cast<char>(localChar > kLastControl ? localChar : remote);
   if (call.echo == 1)
-    ColorPrint(std::string_view(&ch, 1), call.echoFg, call.echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+    ColorPrint(std::string_view(&ch, 1), {.fg = call.echoFg, .bg = call.echoBg});
   ds.rawOutput = 0;
   ds.lastInput += ch;
   WrapLastWord(call);
@@ -271,7 +270,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   call.startSecond = SecondsOfDay();
   call.entryCol = ds.cursorCol;
 
-  ColorPrint(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  ColorPrint(prompt, {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .spans = true});
 
   for (;;) {
     CarrierStepBoundary();
@@ -289,6 +288,11 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
     }
     if (!call.foundInput) WaitForInputOrNextSecond();
   }
+}
+
+void GetInput(const InputOptions& o) {
+  GetInput(o.maxLen, o.timeout, o.echoFg, o.echoBg, o.autoReturn, o.prompt, o.promptFg,
+           o.promptBg, o.promptRow, o.promptCol, o.echo);
 }
 
 void FlushInput(int16_t mode) {

@@ -41,16 +41,15 @@ void PressEnter() {
   const TrackedCursor before;
   if (ansi) {
     ClearToEol(kPromptRow, 1, 0);
-    ColorPrint(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, kPromptRow, 1, 0, 1, 0, 1);
+    ColorPrint(" Press (%}ENTER}) to Continue ", {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
   } else {
     if (ds.cursorRow < kPromptRow) NewLines(1);
-    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0,
-               0);
+    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
   CarrierStepBoundary();
 
   ds.suppressInputNewline = 1;
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.echoFg = 0, .promptFg = 11});
   CarrierStepBoundary();
 
   if (ansi) {
@@ -69,17 +68,15 @@ void MorePrompt() {
   const bool ansi = AnsiCaller();
   const TrackedCursor before;
   if (ansi) {
-    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, kPromptRow, 1,
-               0, 1, 0, 1);
+    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
   } else {
     if (ds.cursorRow < kPromptRow) NewLines(1);
-    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0,
-               0, 0, 1, 0, 0, 0);
+    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", {.fg = 15, .newline = true});
   }
   CarrierStepBoundary();
 
   ds.suppressInputNewline = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11});
   CarrierStepBoundary();
 
   if (ansi) {

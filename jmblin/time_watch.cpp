@@ -63,7 +63,7 @@ void CheckTime(int32_t& lastActivity) {
 
   if (idle > ds.inactivityLimit) {
     NewLines(2);
-    ColorPrint(TimeoutText(ds.inactivityLimit), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint(TimeoutText(ds.inactivityLimit), {.fg = 12, .beep = true, .newline = true, .centre = true});
     Delay(3);
     DoorExit("Y");
   }
@@ -71,7 +71,7 @@ void CheckTime(int32_t& lastActivity) {
 
   if (ds.timeLeft < 2) {
     NewLines(1);
-    ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint("Sorry, but your time has expired!", {.fg = 12, .beep = true, .newline = true, .centre = true});
     DoorExit("Y");
   }
   CarrierStepBoundary();

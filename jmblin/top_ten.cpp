@@ -33,7 +33,7 @@ bool IsLetter(std::string_view text, char upper) {
 
 void Apology() {
   NewLines(2);
-  ColorPrint("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  ColorPrint("Sorry, couldn't find the Top Ten List!", {.fg = 12, .beep = true, .newline = true, .centre = true});
   PressEnter();
 }
 
@@ -64,9 +64,8 @@ void TopTenList(std::string_view ask) {
   ClearScreen(0);
   CarrierStepBoundary();
   if (IsLetter(ask, 'Y')) {
-    ColorPrint("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0,
-               11, 1, 0, 0, 0, 0);
-    GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    ColorPrint("                Would you like to see the Top Ten List? [Y/n] > ", {.fg = 14, .row = 11, .col = 1});
+    GetInput({.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11, .echo = true});
     if (IsLetter(ds.lastInput, 'N')) return;
     CarrierStepBoundary();
   }
@@ -85,7 +84,7 @@ void TopTenList(std::string_view ask) {
   std::string line;
   for (int16_t colour : kLineColours) {
     if (!list.ReadLine(line)) break;
-    ColorPrint(line, colour, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    ColorPrint(line, {.fg = colour, .newline = true});
   }
   list.Close();
   CarrierStepBoundary();
