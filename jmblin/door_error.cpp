@@ -1,5 +1,6 @@
 #include "jmblin/door_error.h"
 
+#include <cstring>
 #include <exception>
 
 #include "console/console.h"
@@ -114,6 +115,27 @@ std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location) {
 
 void AppendErrorLine(const std::string& line) { AppendLocked(kErrorFile, line + kCrLf); }
 
+void ReportLinkOpenFailure() {
+  const LinkOpenFailure failure = SerialLastOpenFailure();
+  if (failure.device.empty()) return;
+  // The device name may come from the environment: no control character of
+  // it reaches the line.
+  std::string device = failure.device;
+  for (char& c : device) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) c = ' ';
+  }
+  const std::string line =
+      ErrorLineTrapForm(ErrorNumberFromErrno(failure.systemError), CurrentLocation()) + ": " +
+      device + ": " + std::strerror(failure.systemError);
+  try {
+    AppendErrorLine(line);
+  } catch (...) {
+    // An error file that cannot be written must not turn a lost call into
+    // a trapped failure of its own.
+  }
+}
+
 void DoorError(int16_t errorNumber, int16_t location) {
   // A failure while reporting ends the program without a report of its own;
   // the link is still put back as it was found.
@@ -152,6 +174,9 @@ int RunDoor(void (*body)()) {
   } catch (const DoorEnd& end) {
     exitCode = end.exitCode;
   }
+  // Every way out leaves the line and the sysop's terminal as they were
+  // found, even one that did not pass through the shutdown's own close.
+  SerialClose();
   ConsoleStopView();
   return exitCode;
 }

@@ -15,6 +15,7 @@
 #include "display/color_print.h"
 #include "display/screen_ops.h"
 #include "getsys/drop_files.h"
+#include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_state.h"
 #include "jmblin/status_line.h"
@@ -252,6 +253,25 @@ void OpenLink() {
   }
   SerialOpen(ds.comPort, ds.irq, 0, 0, 0, 3, ds.useFossil);
   ds.linkOpened = 1;
+  ReportLinkOpenFailure();
+}
+
+// A call on standard input and output: /FD without LOCAL on the command line.
+bool FossilCall() { return ds.useFossil == 1 && !CommandLineSaysLocal(); }
+
+// With /FD the caller is on standard input and output whatever port the drop
+// file names: some Unix boards write "COM0:" for every caller, who is on a
+// pty. Only LOCAL on the command line makes such a call local. A DOOR.SYS
+// whose port alone made the speed "LOCAL" shows its own speed again.
+void DecideLocalMode() {
+  if (!FossilCall()) {
+    ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
+    return;
+  }
+  ds.localMode = 0;
+  if (ds.dropFileType == 3 && ds.connectSpeed == "LOCAL" && !ds.doorSysSpeed.empty()) {
+    ds.connectSpeed = ds.doorSysSpeed;
+  }
 }
 
 }  // namespace
@@ -272,7 +292,8 @@ void DoorInit() {
 
   ds.commandLine = UpperCommandLine();
   ReadLinkOptions(ds.commandLine);
-  ConsoleStartView(ds.useFossil ? 0 : -1);
+  // A local run opens no link, so its terminal is the sysop's, /FD or not.
+  ConsoleStartView(FossilCall() ? 0 : -1);
   CarrierStepBoundary();
 
   std::string configPath = ds.commandLine.substr(0, ds.commandLine.find(' '));
@@ -300,7 +321,7 @@ void DoorInit() {
   CarrierStepBoundary();
 
   DeriveFirstName();
-  ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
+  DecideLocalMode();
   CarrierStepBoundary();
 
   StatusLine();

@@ -80,7 +80,10 @@ class CommandLineTest : public DoorInitTest,
 TEST_P(CommandLineTest, OptionsAreReadFromTheUpperCasedLine) {
   const CommandLineCase& c = GetParam();
   if (c.irqEnv) setenv("IRQ", c.irqEnv, 1);
-  // A drop file with no usable port keeps the run local, so no link opens.
+  // A drop file with no usable port keeps the run local, so no link opens,
+  // unless /FD puts the caller on standard input and output (the test link
+  // stands in for them).
+  UseTestLink();
   WriteFile("door.sys", SampleDoorSys({.port = "COM0"}));
   WriteConfig("door.sys", "kivo.cfg");
   WriteConfig("door.sys", "12kivo.cfg");
@@ -90,7 +93,7 @@ TEST_P(CommandLineTest, OptionsAreReadFromTheUpperCasedLine) {
 
   EXPECT_EQ(ds.irq, c.irq);
   EXPECT_EQ(ds.useFossil, c.useFossil);
-  EXPECT_EQ(ds.localMode, 1);
+  EXPECT_EQ(ds.localMode, c.useFossil == 1 && !c.localRun ? 0 : 1);
   if (c.localRun) {
     EXPECT_EQ(ds.userName, "SysOp");
     EXPECT_EQ(ds.dropFileType, 0);
