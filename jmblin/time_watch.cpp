@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/screen_ops.h"
 #include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
@@ -115,14 +116,14 @@ void CheckCarrier() {
     return;
   }
   CarrierEventOff();
-  if (ds.screenDisplay != 0) {
+  OnMirror([] {
     ClearScreen(0);
     LocalColor(12, 0);
     LocalGotoXY(10, 20);
     LocalWrite("Carrier lost ...");
     LocalColor(11, 0);
     LocalWrite(" Loading " + ds.bbsName + "\r\n");
-  }
+  });
   DoorExit("N");
 }
 

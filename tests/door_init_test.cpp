@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "jmblin/door_error.h"
-#include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
-#include "sample_door_sys.h"
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "case_names.h"
+#include "console/console.h"
+#include "jmblin/door_init.h"
+#include "sample_door_sys.h"
 #include "serial/serial.h"
-#include "support/dos_services.h"
+#include "support/command_tail.h"
 #include "support/door_test.h"
+#include "support/dos_services.h"
 
 namespace door::test {
 namespace {
@@ -96,11 +97,11 @@ TEST_P(CommandLineTest, OptionsAreReadFromTheUpperCasedLine) {
   EXPECT_EQ(ds.localMode, c.useFossil == 1 && !c.localRun ? 0 : 1);
   if (c.localRun) {
     EXPECT_EQ(ds.userName, "SysOp");
-    EXPECT_EQ(ds.dropFileType, 0);
+    EXPECT_EQ(ds.dropFileType, DropFileType::None);
     EXPECT_EQ(ds.bbsName, "Local");
   } else {
     EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
-    EXPECT_EQ(ds.dropFileType, 3);
+    EXPECT_EQ(ds.dropFileType, DropFileType::DoorSys);
     EXPECT_EQ(ds.bbsName, "Kivo BBS");
   }
 }
@@ -233,7 +234,7 @@ TEST_P(UnknownDropFileTest, ShowsTheConfigurationErrorAndEndsWithoutShutdown) {
   EXPECT_TRUE(ScreenShows("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"));
   EXPECT_EQ(LocalBeepCount(), beeps + 1);
   EXPECT_FALSE(std::filesystem::exists(dir() / "JMBLIN.ERR"));
-  EXPECT_EQ(ds.dropFileType, 0);
+  EXPECT_EQ(ds.dropFileType, DropFileType::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnknownDropFileTest,
@@ -282,7 +283,7 @@ TEST_F(DoorInitTest, ExpandedPathReachesTheReader) {
   EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
 
   EXPECT_EQ(ds.dropFilePath, dir().string() + "\\DOOR.SYS");
-  EXPECT_EQ(ds.dropFileType, 3);
+  EXPECT_EQ(ds.dropFileType, DropFileType::DoorSys);
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
 }
 
@@ -296,7 +297,7 @@ TEST_F(DoorInitTest, UserinfoReadsTheDoorSysOfItsDirectoryFirst) {
 
   EXPECT_EQ(ds.userName, "JANE ROE");
   EXPECT_EQ(ds.dropFilePath, "BBS\\USERINFO.DAT");
-  EXPECT_EQ(ds.dropFileType, 8);
+  EXPECT_EQ(ds.dropFileType, DropFileType::UserinfoDat);
 }
 
 TEST_F(DoorInitTest, UserinfoWithoutDoorSysEndsInTheDoorSysReader) {

@@ -72,15 +72,48 @@ def work_dir(door_dir):
     return os.path.dirname(door_dir)
 
 
+def page_screen(data):
+    """What of a page file reaches the caller: all of it, unless it ends in a
+    SAUCE record, which (with its comment block and the Ctrl-Z before them)
+    stays behind."""
+    if len(data) < 128 or not data[-128:].startswith(b"SAUCE00"):
+        return data
+    end = len(data) - 128
+    comments = data[end + 104]
+    if comments:
+        block = end - 5 - 64 * comments
+        if block < 0:
+            return data
+        if data[block:block + 5] == b"COMNT":
+            end = block
+    if end > 0 and data[end - 1] == 0x1A:
+        end -= 1
+    return data[:end]
+
+
 def demo_pages(demo_dir):
-    """The demo's page files in order, as bytes: 1.dat, 2.dat, ..."""
+    """The demo's pages in order (1.dat, 2.dat, ...), as the caller gets them."""
     pages = []
     n = 1
     while os.path.exists(os.path.join(demo_dir, f"{n}.dat")):
         with open(os.path.join(demo_dir, f"{n}.dat"), "rb") as f:
-            pages.append(f.read())
+            pages.append(page_screen(f.read()))
         n += 1
     return pages
+
+
+def demo_sauce_trailers(demo_dir):
+    """The bytes that the demo's pages keep from the caller: each SAUCE
+    record with its comment block and the Ctrl-Z before them."""
+    trailers = []
+    n = 1
+    while os.path.exists(os.path.join(demo_dir, f"{n}.dat")):
+        with open(os.path.join(demo_dir, f"{n}.dat"), "rb") as f:
+            data = f.read()
+        if len(page_screen(data)) < len(data):
+            trailers.append(data[len(page_screen(data)):])
+        n += 1
+    return trailers
 
 
 def drop_file_lines(path):
@@ -262,6 +295,10 @@ def run_caller_session(kivo, demo_dir, argv, stdin, stdout, caller, env=None):
         caller.expect(b"Thank you for using ", proc=proc)
         code = wait_exit(proc)
         caller.drain()
+        trailers = demo_sauce_trailers(door_dir)
+        check(trailers, "no demo page carries a SAUCE record")
+        for trailer in trailers:
+            check(trailer[-128:] not in caller.received, "a page's SAUCE record reached the caller")
         return code, door_dir, len(pages)
     finally:
         if proc.poll() is None:

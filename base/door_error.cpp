@@ -1,14 +1,15 @@
-#include "jmblin/door_error.h"
+#include "base/door_error.h"
 
 #include <cstring>
 #include <exception>
 
+#include "base/door_state.h"
 #include "console/console.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -113,7 +114,11 @@ std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location) {
   return ErrorLine(errorNumber, " AT LINE ", location);
 }
 
-void AppendErrorLine(const std::string& line) { AppendLocked(kErrorFile, line + kCrLf); }
+// A line may carry texts from outside (a device name, a drop-file field):
+// made safe here, so every line of the file is one line and plain text.
+void AppendErrorLine(const std::string& line) {
+  AppendLocked(kErrorFile, LogSafe(line) + kCrLf);
+}
 
 void ReportLinkOpenFailure() {
   const LinkOpenFailure failure = SerialLastOpenFailure();

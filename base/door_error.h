@@ -13,7 +13,8 @@ std::string ErrorLineTrapForm(int16_t errorNumber, int16_t location);
 std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location);
 // A number field: blank or minus, digits, one trailing blank.
 std::string NumberField(int32_t value);
-// Appends one line (CR LF added) to JMBLIN.ERR under a lock.
+// Appends one line (CR LF added) to JMBLIN.ERR under a lock, its control
+// characters made blanks (LogSafe).
 void AppendErrorLine(const std::string& line);
 
 // When the last open of the link failed with a reason (a COM port that is
