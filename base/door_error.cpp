@@ -123,16 +123,11 @@ void AppendErrorLine(const std::string& line) {
 void ReportLinkOpenFailure() {
   const LinkOpenFailure failure = SerialLastOpenFailure();
   if (failure.device.empty()) return;
-  // The device name may come from the environment: no control character of
-  // it reaches the line.
-  std::string device = failure.device;
-  for (char& c : device) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) c = ' ';
-  }
+  // The device name may come from the environment; AppendErrorLine makes it
+  // safe like any other outside text.
   const std::string line =
       ErrorLineTrapForm(ErrorNumberFromErrno(failure.systemError), CurrentLocation()) + ": " +
-      device + ": " + std::strerror(failure.systemError);
+      failure.device + ": " + std::strerror(failure.systemError);
   try {
     AppendErrorLine(line);
   } catch (...) {

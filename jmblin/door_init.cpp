@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/door_error.h"
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
@@ -18,7 +19,6 @@
 #include "display/status_line.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"
@@ -246,7 +246,7 @@ void DecideLocalMode() {
     return;
   }
   ds.localMode = 0;
-  if (ds.dropFileType == 3 && ds.connectSpeed == "LOCAL" && !ds.doorSysSpeed.empty()) {
+  if (ds.dropFileType == DropFileType::DoorSys && ds.connectSpeed == "LOCAL" && !ds.doorSysSpeed.empty()) {
     ds.connectSpeed = ds.doorSysSpeed;
   }
 }

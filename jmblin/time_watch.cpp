@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_error.h"
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/fan_out.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"

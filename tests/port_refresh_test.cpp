@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
