@@ -1,5 +1,6 @@
 #include "jmblin/caller_link.h"
 
+#include "base/door_error.h"
 #include "base/door_state.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
@@ -18,6 +19,7 @@ constexpr int16_t kFlowXonAndRts = 3;
 void OpenCallerLink() {
   if (ds.useFossil != 1) {
     SerialOpen(ds.comPort, ds.irq, 0, 0, 0, kFlowXonAndRts, 0);
+    ReportLinkOpenFailure();
     return;
   }
   SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, kFlowXonAndRts, 1);

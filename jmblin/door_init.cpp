@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/door_error.h"
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
@@ -219,6 +220,24 @@ void OpenLink() {
   OpenCallerLink();
 }
 
+// A call on standard input and output: /FD without LOCAL on the command line.
+bool FossilCall() { return ds.useFossil == 1 && !CommandLineSaysLocal(); }
+
+// With /FD the caller is on standard input and output whatever port the drop
+// file names: some Unix boards write "COM0:" for every caller, who is on a
+// pty. Only LOCAL on the command line makes such a call local. A DOOR.SYS
+// whose port alone made the speed "LOCAL" shows its own speed again.
+void DecideLocalMode() {
+  if (!FossilCall()) {
+    ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
+    return;
+  }
+  ds.localMode = 0;
+  if (ds.dropFileType == DropFileType::DoorSys && ds.connectSpeed == "LOCAL" && !ds.doorSysSpeed.empty()) {
+    ds.connectSpeed = ds.doorSysSpeed;
+  }
+}
+
 }  // namespace
 
 void DoorInit() {
@@ -231,7 +250,8 @@ void DoorInit() {
 
   ds.commandLine = UpperCommandLine();
   ReadLinkOptions(ds.commandLine);
-  ConsoleStartView(ds.useFossil ? 0 : -1);
+  // A local run opens no link, so its terminal is the sysop's, /FD or not.
+  ConsoleStartView(FossilCall() ? 0 : -1);
   CarrierStepBoundary();
 
   std::string configPath = ds.commandLine.substr(0, ds.commandLine.find(' '));
@@ -259,7 +279,7 @@ void DoorInit() {
   CarrierStepBoundary();
 
   DeriveFirstName();
-  ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
+  DecideLocalMode();
   CarrierStepBoundary();
 
   StatusLine();

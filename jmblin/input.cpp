@@ -95,6 +95,15 @@ void RefreshStatusAtBoundary(InputCall& call, int32_t now) {
   call.statusLatch = true;
 }
 
+// A cursor word is the whole answer: the text typed before it, wrapped
+// lines included, is dropped, so the answer never runs past maxLen.
+void AnswerWithWord(InputCall& call, const char* word) {
+  for (int i = 0; i < call.wrappedCount; ++i) call.wrapped[i].clear();
+  call.wrappedCount = 0;
+  call.wrappedTotal = 0;
+  if (word != nullptr) ds.lastInput = word;
+}
+
 void JoinWrappedLines(InputCall& call) {
   if (call.wrappedCount == 0) return;
   std::string answer;
@@ -209,7 +218,7 @@ Outcome Pass(InputCall& call) {
 
   if (ds.cursorKeyMode == 1) {
     if (const char* word = CursorWordFor(static_cast<uint16_t>(remote))) {
-      ds.lastInput = word;
+      AnswerWithWord(call, word);
       return Outcome::Finish;
     }
   }
@@ -225,6 +234,8 @@ Outcome Pass(InputCall& call) {
     ds.lastActivity = SecondsOfDay();
     switch (SysopKey(KeyCode(local))) {
       case SysopKeyResult::Finish:
+        // The sysop keys finish only with a cursor word in ds.lastInput.
+        AnswerWithWord(call, nullptr);
         return Outcome::Finish;
       case SysopKeyResult::Return:
         return Outcome::Return;

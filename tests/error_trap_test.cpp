@@ -234,6 +234,13 @@ void ShutdownOnCarrierLoss() {
   throw DoorEnd{0};
 }
 
+// A text from outside in an error line (a device name, say) cannot forge a
+// line of its own or reach the sysop's terminal as a sequence.
+TEST_F(DoorTest, ErrorLinesAreOneLineOfPlainText) {
+  AppendErrorLine(std::string("Jambline: \x1b[31m/dev/ttyS0\r\nJambline: forged\0\x7f \x8e", 47));
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), "Jambline:  [31m/dev/ttyS0  Jambline: forged   \x8e\r\n");
+}
+
 TEST_F(DoorTest, CarrierLossAtTheHandOverEndsThroughTheShutdown) {
   RemoteAnsiCaller();
   CarrierEventOn(ShutdownOnCarrierLoss);

@@ -231,6 +231,34 @@ TEST_F(GetInputTest, EmptiedContinuationLinePutsTheCursorAtTheEndOfTheLineAbove)
   EXPECT_EQ(LocalScreen().col(), 77);
 }
 
+// A cursor key after a line that has wrapped answers the word alone; the
+// wrapped text before it must not be joined in front of it. The caller's
+// keys fill a 32-character line, starting far enough right that it wraps,
+// with one refused key, then a cursor key.
+TEST_F(GetInputTest, CursorWordAfterAWrappedLineIsTheWholeAnswer) {
+  const std::string typed = "U00000000000000000>owowoy z\bowwo is ";
+  struct EndKey {
+    const char* name;
+    std::string remote;
+    std::string local;
+  };
+  const EndKey ends[] = {{"caller's H", "H", ""}, {"local Up", "", kUpKey}};
+  for (const EndKey& end : ends) {
+    for (int16_t col = 1; col <= 80; ++col) {
+      SCOPED_TRACE(std::string(end.name) + " from column " + std::to_string(col));
+      TearDown();  // a fresh call for every case
+      SetUp();
+      Caller(typed + end.remote);
+      if (!end.local.empty()) LocalKeysAt({{1, end.local}});
+      ds.cursorKeyMode = 1;
+      ds.cursorRow = 5;
+      ds.cursorCol = col;
+      GetInput({.maxLen = 32, .echoFg = 10, .promptFg = 11, .echo = true});
+      EXPECT_EQ(ds.lastInput, "UP");
+    }
+  }
+}
+
 TEST_F(GetInputTest, MoreThanTwentyWrappedLinesStayInOnePiece) {
   std::string text;
   for (int line = 0; line < 24; ++line) text += std::string(70, static_cast<char>('a' + line % 26)) + " ";
