@@ -10,6 +10,8 @@ san_dir=${SAN_BUILD_DIR:-$root/build-asan}
 
 "$root/scripts/setup.sh"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# Checked containers: an index past the end of a std::array stops the test.
+flags+=" -D_GLIBCXX_ASSERTIONS"
 # -O1 keeps the build quick and the stacks readable; the benchmarks measure
 # nothing useful under the sanitizers.
 cmake -S "$root" -B "$san_dir" -DCMAKE_BUILD_TYPE=Sanitize \
