@@ -10,12 +10,12 @@
 #include "jmblin/input.h"
 #include "serial/serial.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kPressEnterLocation = 9904;
 constexpr int16_t kPromptRow = 23;
 
 bool AnsiCaller() { return ds.ansiDetected != 0; }
@@ -30,33 +30,40 @@ struct TrackedCursor {
   }
 };
 
-}  // namespace
-
-void PressEnter() {
-  if (ds.cursorRow == kPromptRow) NewLines(1);
-  TrapScope scope(kPressEnterLocation);
-  CarrierStepBoundary();
-
-  const bool ansi = AnsiCaller();
-  const TrackedCursor before;
-  if (ansi) {
-    ClearToEol(kPromptRow, 1, 0);
-    ColorPrint(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, kPromptRow, 1, 0, 1, 0, 1);
-  } else {
-    if (ds.cursorRow < kPromptRow) NewLines(1);
-    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0,
-               0);
-  }
+// What both prompts do once they are shown: wait for the answer (the input's
+// own line break suppressed), then take the prompt off the ANSI caller's
+// bottom row and put the tracked cursor back where it was.
+void AwaitAnswer(bool ansi, const TrackedCursor& before, const InputOptions& input) {
   CarrierStepBoundary();
 
   ds.suppressInputNewline = 1;
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput(input);
   CarrierStepBoundary();
 
   if (ansi) {
     ClearToEol(kPromptRow, 1, 0);
     before.Restore();
   }
+}
+
+}  // namespace
+
+void PressEnter() {
+  if (ds.cursorRow == kPromptRow) NewLines(1);
+  TrapScope scope(loc::kPressEnter);
+  CarrierStepBoundary();
+
+  const bool ansi = AnsiCaller();
+  const TrackedCursor before;
+  if (ansi) {
+    ClearToEol(kPromptRow, 1, 0);
+    ColorPrint(" Press (%}ENTER}) to Continue ",
+               {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
+  } else {
+    if (ds.cursorRow < kPromptRow) NewLines(1);
+    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
+  }
+  AwaitAnswer(ansi, before, {.echoFg = 0, .promptFg = 11});
 }
 
 void MorePrompt() {
@@ -69,23 +76,14 @@ void MorePrompt() {
   const bool ansi = AnsiCaller();
   const TrackedCursor before;
   if (ansi) {
-    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, kPromptRow, 1,
-               0, 1, 0, 1);
+    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+               {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
   } else {
     if (ds.cursorRow < kPromptRow) NewLines(1);
-    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0,
-               0, 0, 1, 0, 0, 0);
+    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+               {.fg = 15, .newline = true});
   }
-  CarrierStepBoundary();
-
-  ds.suppressInputNewline = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
-  CarrierStepBoundary();
-
-  if (ansi) {
-    ClearToEol(kPromptRow, 1, 0);
-    before.Restore();
-  }
+  AwaitAnswer(ansi, before, {.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11});
 }
 
 }  // namespace door
