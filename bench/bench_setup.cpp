@@ -6,13 +6,12 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "jmblin/program_state.h"
 
 namespace door::bench {
 
 TestLink& RemoteAnsiCaller(bool mirror) {
-  ResetDoorState();
-  ConsoleReset();
-  SerialReset();
+  ResetProgramState();
   TestLink& link = UseTestLink();
   ds.localMode = 0;
   ds.ansiDetected = -1;

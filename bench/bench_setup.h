@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "serial/serial.h"
+#include "support/test_link.h"
 
 namespace door::bench {
 

@@ -15,6 +15,7 @@
 #include "bench_setup.h"
 #include "console/console.h"
 #include "jmblin/input.h"
+#include "jmblin/program_state.h"
 #include "serial/serial.h"
 #include "support/clock.h"
 
@@ -63,14 +64,13 @@ void IdlePassOverPty(benchmark::State& state) {
     state.SkipWithError("no pty");
     return;
   }
-  RemoteAnsiCaller(true);
-  SerialReset();
+  ResetProgramState();
   setenv("COM1", ptsname(master), 1);
   int16_t word = 0;
   SerialOpen(1, word, 0, 0, 0, 3, 0);
   CallerWithTime();
   RunPasses(state);
-  SerialReset();
+  ResetProgramState();
   close(master);
 }
 
@@ -78,7 +78,7 @@ void IdlePassOverTestLink(benchmark::State& state) {
   RemoteAnsiCaller(true);
   CallerWithTime();
   RunPasses(state);
-  SerialReset();
+  ResetProgramState();
 }
 
 BENCHMARK(IdlePassOverPty)->Name("IdleInputPass/pty");
