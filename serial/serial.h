@@ -8,6 +8,7 @@
 // a lost carrier, never a crash.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ int SerialInputFd();
 // the counters stay readable until SerialReset.
 struct TestLink {
   std::string incoming;  // bytes the caller will send, read from the front
+  // Bytes the caller sends after those, received a block at a time once
+  // incoming is all read (a long stream, read without copying it whole at
+  // every byte); a purge does not touch them.
+  std::string arriving;
+  static constexpr size_t kArrivingBlock = 4096;
   std::string sent;      // every byte the door sent
   bool carrier = true;
   bool dtr = true;
