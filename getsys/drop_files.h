@@ -56,6 +56,11 @@ void SetLoginTimeToNow();
 // cannot be opened ends through CheckDropFile (error 53 at 30), a number
 // that does not fit its field ends in error 6 at 30.
 void ReadDoorSys();
+// ReadCallinfoBbs (location 20), ReadDorinfoDef (40) and ReadSfdoorsDat
+// (120) read dropFilePath the same way under their own trap locations.
+void ReadCallinfoBbs();
+void ReadDorinfoDef();
+void ReadSfdoorsDat();
 
 // The other formats are not read by this build yet. Each reader sets its
 // dropFileType, then tells the sysop on the local screen that the door
@@ -64,9 +69,6 @@ void ReadDoorSys();
 // drop file is left as the BBS wrote it).
 void ReadPcboardSys();
 void ReadUsersSys();
-void ReadCallinfoBbs();
-void ReadDorinfoDef();
-void ReadSfdoorsDat();
 void ReadUserinfoDat();
 void ReadGtuserBbs();
 void ReadTribbsSys();

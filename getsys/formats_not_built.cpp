@@ -30,9 +30,6 @@ namespace {
 
 void ReadPcboardSys() { FormatNotSupported(1, "PCBOARD.SYS"); }
 void ReadUsersSys() { FormatNotSupported(2, "USERS.SYS"); }
-void ReadCallinfoBbs() { FormatNotSupported(4, "CALLINFO.BBS"); }
-void ReadDorinfoDef() { FormatNotSupported(6, "DORINFOx.DEF"); }
-void ReadSfdoorsDat() { FormatNotSupported(7, "SFDOORS.DAT"); }
 void ReadUserinfoDat() { FormatNotSupported(8, "USERINFO.DAT"); }
 void ReadGtuserBbs() { FormatNotSupported(9, "GTUSER.BBS"); }
 void ReadTribbsSys() { FormatNotSupported(10, "TRIBBS.SYS"); }

@@ -26,6 +26,15 @@ void WriteDropFile() {
     case 3:
       WriteDoorSys();
       return;
+    case 4:
+      WriteCallinfoBbs();
+      return;
+    case 6:
+      WriteDorinfoDef();
+      return;
+    case 7:
+      WriteSfdoorsDat();
+      return;
     case 5:
     case 9:
       return;
@@ -35,9 +44,6 @@ void WriteDropFile() {
       return;
     case 1:
     case 2:
-    case 4:
-    case 6:
-    case 7:
     case 10:
       WriterNotBuilt();
       return;
