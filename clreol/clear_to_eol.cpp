@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
-#include "serial/serial.h"
+#include "display/fan_out.h"
 #include "support/failure.h"
 
 namespace door {
@@ -19,7 +19,7 @@ void ClearToEol(int16_t row, int16_t col, int16_t bg) {
   trap.At(9111);
   clear += std::string(kEsc) + "[0K";
 
-  if (ds.screenDisplay != 0) {
+  OnMirror([&] {
     trap.At(9112);
     LocalGotoXY(row, col);
     trap.At(9116);
@@ -28,12 +28,12 @@ void ClearToEol(int16_t row, int16_t col, int16_t bg) {
     // the next row, as the console device did: as a write it would scroll
     // the mirror on row 23, where the caller's screen does not move.
     LocalGotoXY(std::min(row + 1, 25), 1);
-  }
-  if (ds.localMode == 0) {
+  });
+  if (CallerGetsCopy()) {
     trap.At(9117);
     ColorPrint(std::string_view(), 0, 0, 0, 0, row, col, 0, 0, 0, 0);
     trap.At(9118);
-    if (ds.ansiDetected != 0) SerialSend(clear);
+    if (ds.ansiDetected != 0) ToCaller(clear);
   }
   trap.At(9119);
   ColorPrint(std::string_view(), 0, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);

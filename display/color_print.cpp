@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/door_state.h"
 #include "console/console.h"
+#include "display/fan_out.h"
 #include "display/inline_codes.h"
-#include "jmblin/door_state.h"
-#include "serial/serial.h"
 #include "support/failure.h"
 #include "support/text.h"
 
@@ -51,14 +51,10 @@ void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink
   } else {
     out = forms.plain;
   }
-  if (ds.screenDisplay != 0) {
-    LocalGotoXY(ds.cursorRow, ds.cursorCol);
-    LocalWrite(out);
-  }
-  if (ds.localMode == 0) {
-    if (beep != 0) out += '\a';
-    SerialSend(out);
-  }
+  ToMirrorAt(ds.cursorRow, ds.cursorCol, out);
+  // The bell rings on the caller's terminal only.
+  if (beep != 0) out += '\a';
+  ToCaller(out);
 
   trap.At(4464);
   const size_t col = static_cast<size_t>(ds.cursorCol) + plainLength;
@@ -99,18 +95,18 @@ void NewLines(int16_t count) {
   if (count < 1) return;
   ScreenModel& screen = LocalScreen();
   for (int16_t i = 0; i < count; ++i) {
-    if (ds.localMode == 0) SerialSend(kCrLf);
-    if (ds.screenDisplay != 0) {
+    ToCaller(kCrLf);
+    OnMirror([&screen] {
       // The break scrolls only the door's rows, never the status rows.
       const int top = screen.windowTop();
       const int bottom = screen.windowBottom();
       LocalSetWindow(1, kCallerRows);
       LocalWrite(kCrLf);
       LocalSetWindow(top, bottom);
-    }
+    });
     ds.cursorRow = static_cast<int16_t>(std::min(ds.cursorRow + 1, kCallerRows + 1));
     if (ds.cursorRow > kCallerRows) {
-      if (ds.lastInput != "\r" && ds.localMode == 0) SerialSend(kCrLf);
+      if (ds.lastInput != "\r") ToCaller(kCrLf);
       ds.cursorRow = kCallerRows;
     }
   }

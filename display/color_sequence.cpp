@@ -1,7 +1,7 @@
 #include <array>
 
+#include "base/door_state.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
 #include "support/failure.h"
 
 namespace door {

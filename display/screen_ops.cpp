@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "display/fan_out.h"
+#include "display/status_line.h"
 #include "serial/serial.h"
 #include "support/failure.h"
 
@@ -32,8 +33,8 @@ void ClearScreen(int16_t& bg) {
   ds.cursorCol = 1;
   bg = static_cast<int16_t>(NormalisedBackground(bg));
   const std::string clear = ColorSequence(15, bg) + kEsc + "[2J";
-  if (ds.localMode == 0) SerialSend(ds.ansiDetected != 0 ? clear : std::string("\f"));
-  if (ds.screenDisplay == 0) return;
+  ToCaller(ds.ansiDetected != 0 ? clear : std::string("\f"));
+  if (!MirrorGetsCopy()) return;
   LocalGotoXY(1, 1);
   if (ds.ansiDetected != 0) {
     LocalWrite(clear + kCrLf);

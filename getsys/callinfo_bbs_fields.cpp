@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "getsys/callinfo_bbs_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/text.h"
 
 namespace door::callinfo {

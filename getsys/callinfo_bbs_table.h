@@ -6,11 +6,10 @@
 #include <string>
 
 #include "getsys/line_fields.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
-inline constexpr int16_t kCallinfoBbsLocation = 20;        // the reader's trap location
-inline constexpr int16_t kCallinfoBbsWriterLocation = 22;  // the writer's trap location
 inline constexpr size_t kCallinfoBbsLines = 36;
 
 // The lines whose reading or writing is more than a plain field.

@@ -4,7 +4,7 @@
 
 #include "getsys/dorinfo_def_table.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/failure.h"
 
 namespace door {
@@ -24,9 +24,9 @@ int16_t NodeFromName(std::string_view path) {
 }  // namespace
 
 void ReadDorinfoDef() {
-  TrapScope trap(kDorinfoDefLocation);
-  ds.dropFileType = 6;
-  CheckDropFile(ds.dropFilePath, kDorinfoDefLocation);
+  TrapScope trap(loc::kDorinfoDefReader);
+  ds.dropFileType = DropFileType::DorinfoDef;
+  CheckDropFile(ds.dropFilePath, loc::kDorinfoDefReader);
   const std::vector<std::string> lines = ReadDropLines(ds.dropFilePath, kDorinfoDefLines);
   ReadTableLines(kDorinfoDef, lines);
   // Line 4 decides after line 5 has given the speed, so that a local port

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "getsys/line_fields.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
-inline constexpr int16_t kDorinfoDefLocation = 40;        // the reader's trap location
-inline constexpr int16_t kDorinfoDefWriterLocation = 41;  // the writer's trap location
 inline constexpr size_t kDorinfoDefLines = 13;
 
 // The lines whose reading or writing is more than a plain field.

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "getsys/sfdoors_dat_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/text.h"
 
 namespace door::sfdoors {

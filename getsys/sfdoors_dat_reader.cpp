@@ -3,7 +3,7 @@
 
 #include "getsys/drop_files.h"
 #include "getsys/sfdoors_dat_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 
@@ -24,10 +24,10 @@ void SupplyMissingValues() {
 }  // namespace
 
 void ReadSfdoorsDat() {
-  TrapScope trap(kSfdoorsDatLocation);
-  ds.dropFileType = 7;
+  TrapScope trap(loc::kSfdoorsDatReader);
+  ds.dropFileType = DropFileType::SfdoorsDat;
   SupplyMissingValues();
-  CheckDropFile(ds.dropFilePath, kSfdoorsDatLocation);
+  CheckDropFile(ds.dropFilePath, loc::kSfdoorsDatReader);
   const std::vector<std::string> lines = ReadDropLines(ds.dropFilePath, kSfdoorsDatLines);
   ReadTableLines(kSfdoorsDat, lines);
 }

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "getsys/line_fields.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
-inline constexpr int16_t kSfdoorsDatLocation = 120;        // the reader's trap location
-inline constexpr int16_t kSfdoorsDatWriterLocation = 121;  // the writer's trap location
 inline constexpr size_t kSfdoorsDatLines = 33;
 
 // The lines whose reading or writing is more than a plain field.

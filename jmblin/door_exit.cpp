@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "jmblin/door_error.h"
-#include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
-#include "putsys/drop_writers.h"
+#include "dropfile/drop_registry.h"
 #include "serial/serial.h"
+#include "support/command_tail.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/text.h"
@@ -100,7 +100,7 @@ void HangUp() {
 }
 
 void LogOff() {
-  SetExitCode(ds.dropFileType == 4 || ds.dropFileType == 8 ? 1 : 62);
+  SetExitCode(LogOffExitCode(ds.dropFileType));
   NewLines(1);
   ColorPrint("Minutes Used: " + std::to_string(ds.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   NewLines(1);

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "display/fan_out.h"
+#include "display/status_line.h"
 #include "jmblin/sysop_keys.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"
@@ -91,6 +92,15 @@ void RefreshStatusAtBoundary(InputCall& call, int32_t now) {
   call.statusLatch = true;
 }
 
+// A cursor word is the whole answer: the text typed before it, wrapped
+// lines included, is dropped, so the answer never runs past maxLen.
+void AnswerWithWord(InputCall& call, const char* word) {
+  for (int i = 0; i < call.wrappedCount; ++i) call.wrapped[i].clear();
+  call.wrappedCount = 0;
+  call.wrappedTotal = 0;
+  if (word != nullptr) ds.lastInput = word;
+}
+
 void JoinWrappedLines(InputCall& call) {
   if (call.wrappedCount == 0) return;
   std::string answer;
@@ -103,13 +113,13 @@ void JoinWrappedLines(InputCall& call) {
 
 // Takes back the last echoed character on both screens.
 void EraseEchoedCharacter() {
-  if (ds.screenDisplay != 0) {
+  if (MirrorGetsCopy()) {
     LocalBackspace(ds.cursorRow, ds.cursorCol);
   } else if (ds.cursorCol > 1) {
     // Without the mirror the tracked cursor still follows the caller's.
     --ds.cursorCol;
   }
-  if (ds.localMode == 0) SerialSend("\b \b");
+  ToCaller("\b \b");
 }
 
 // The last wrapped line becomes the line being edited again, with the
@@ -206,7 +216,7 @@ Outcome Pass(InputCall& call) {
 
   if (ds.cursorKeyMode == 1) {
     if (const char* word = CursorWordFor(static_cast<uint16_t>(remote))) {
-      ds.lastInput = word;
+      AnswerWithWord(call, word);
       return Outcome::Finish;
     }
   }
@@ -222,6 +232,8 @@ Outcome Pass(InputCall& call) {
     ds.lastActivity = SecondsOfDay();
     switch (SysopKey(KeyCode(local))) {
       case SysopKeyResult::Finish:
+        // The sysop keys finish only with a cursor word in ds.lastInput.
+        AnswerWithWord(call, nullptr);
         return Outcome::Finish;
       case SysopKeyResult::Return:
         return Outcome::Return;

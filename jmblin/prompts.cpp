@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_state.h"
 #include "clreol/clear_to_eol.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
 #include "jmblin/input.h"
 #include "serial/serial.h"
 #include "support/failure.h"

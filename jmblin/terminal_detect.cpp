@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/screen_ops.h"
 #include "jmblin/door_exit.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
@@ -35,10 +37,13 @@ bool InRefreshWindow(int32_t idle) {
 bool LocalStay() { return ds.localMode != 0 && ds.connectSpeed == "LOCAL"; }
 
 // Closes and reopens the link while the caller is idle, so that a port left
-// in a bad state by the modem or the BBS recovers during a long wait.
+// in a bad state by the modem or the BBS recovers during a long wait. The
+// line keeps the call's settings throughout: with the board's own (cooked)
+// settings back for those seconds, the caller's keys would be echoed, a CR
+// turned into a LF and a Ctrl-C would kill the door.
 void RefreshPort() {
   CarrierEventOff();
-  SerialClose();
+  SerialSuspend();
   Delay(2);
   if (ds.useFossil == 1) {
     SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, 3, 1);
@@ -50,6 +55,7 @@ void RefreshPort() {
     }
   } else {
     SerialOpen(ds.comPort, ds.irq, 0, 0, 0, 3, 0);
+    ReportLinkOpenFailure();
   }
   if (SerialCarrierLost() == 0) {
     CarrierEventOn(CheckCarrier);
@@ -65,6 +71,12 @@ void CheckTime(int32_t& lastActivity) {
   TrapScope scope(kCheckTimeLocation);
   if (lastActivity < 1) lastActivity = SecondsOfDay();
   CarrierStepBoundary();
+
+  // With a link, a termination signal is a lost carrier and ends the call
+  // through the carrier check. Without one (a local run, whose terminal may
+  // have closed, or a call gone local) nothing else would notice it before
+  // the inactivity limit: the run ends here, the quiet way.
+  if (SerialTerminationSignalled() && !SerialIsOpen()) DoorExit("N");
 
   // Stamps are seconds of the day: counted on past midnight, so an idle caller
   // still times out once the date changes.
@@ -104,14 +116,14 @@ void CheckCarrier() {
     return;
   }
   CarrierEventOff();
-  if (ds.screenDisplay != 0) {
+  OnMirror([] {
     ClearScreen(0);
     LocalColor(12, 0);
     LocalGotoXY(10, 20);
     LocalWrite("Carrier lost ...");
     LocalColor(11, 0);
     LocalWrite(" Loading " + ds.bbsName + "\r\n");
-  }
+  });
   DoorExit("N");
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_state.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_state.h"
 #include "jmblin/file_display.h"
 #include "jmblin/input.h"
 #include "jmblin/prompts.h"

@@ -1,18 +1,20 @@
 // The slide-show door's main flow: identity, start-up, the ANSI and colour
 // checks, and the title screen ↔ pages ↔ log loop until the caller quits.
+#include <iostream>
 #include <string>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
 #include "jmblin/terminal_detect.h"
 #include "kivo/slideshow.h"
 #include "lines/draw_line.h"
 #include "serial/serial.h"
+#include "support/command_tail.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 
@@ -105,6 +107,7 @@ void SlideShow() {
 }
 
 int Main(int argc, char** argv) {
+  if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesIn(*dir, std::cout, std::cerr);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

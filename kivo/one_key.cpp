@@ -1,7 +1,7 @@
 // The slide-show's single-key wait.
 #include <string>
 
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "jmblin/input.h"
 #include "kivo/slideshow.h"
 #include "support/text.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "jmblin/door_state.h"
 #include "support/failure.h"
 #include "support/text.h"
 

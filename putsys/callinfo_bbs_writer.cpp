@@ -1,5 +1,5 @@
 #include "getsys/callinfo_bbs_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "putsys/drop_writers.h"
 #include "support/failure.h"
 
@@ -7,7 +7,7 @@ namespace door {
 
 // Always all 36 lines, however many the BBS wrote.
 void WriteCallinfoBbs() {
-  TrapScope trap(kCallinfoBbsWriterLocation);
+  TrapScope trap(loc::kCallinfoBbsWriter);
   WriteDropLines(ds.dropFilePath, WriteTableLines(kCallinfoBbs, kCallinfoBbsLines));
 }
 

@@ -1,7 +1,7 @@
 #include <cstddef>
 
 #include "getsys/dorinfo_def_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "putsys/drop_writers.h"
 #include "support/failure.h"
 
@@ -10,7 +10,7 @@ namespace door {
 // Line 13 is written only when the BBS gave one; otherwise the file ends
 // after line 12, as it came.
 void WriteDorinfoDef() {
-  TrapScope trap(kDorinfoDefWriterLocation);
+  TrapScope trap(loc::kDorinfoDefWriter);
   const size_t count = ds.optionalLastLine.empty() ? kDorinfoDefLines - 1 : kDorinfoDefLines;
   WriteDropLines(ds.dropFilePath, WriteTableLines(kDorinfoDef, count));
 }

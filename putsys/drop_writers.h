@@ -1,4 +1,4 @@
-// Drop files: the writers and the dispatch at exit.
+// Drop files: the writers (the drop-file registry chooses among them).
 #pragma once
 
 #include <cstddef>
@@ -6,15 +6,6 @@
 #include <vector>
 
 namespace door {
-
-// Writes the drop file back by dropFileType: DOOR.SYS for 3, CALLINFO.BBS
-// for 4, DORINFOx.DEF for 6, SFDOORS.DAT for 7; nothing for 5 and 9
-// (GTUSER.BBS is never written back); for 8 the log-off mark is set first
-// when logOffRequested. A type without a writer in this build (1, 2, 8, 10)
-// and any other value (0 when no drop file was read) show the "Error
-// writing System File!!" banner for 4 seconds and return, so the shutdown
-// goes on and the BBS keeps its own file.
-void WriteDropFile();
 
 // Writes lines, each with CR LF, replacing the file in one step (written
 // beside it, then renamed over it; permissions kept). A failure is trapped
@@ -37,9 +28,5 @@ void WriteDorinfoDef();
 // Rewrites dropFilePath as SFDOORS.DAT under the trap at location 121:
 // lines 1-32, then 33 when optionalLastLine is not empty.
 void WriteSfdoorsDat();
-
-// The "ERROR!" banner with "Error writing System File!!" on the local
-// screen, held 4 seconds.
-void ShowWriteBackError();
 
 }  // namespace door

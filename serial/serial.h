@@ -19,9 +19,22 @@ namespace door {
 // speed 0 keeps the line settings the BBS left; flow 3 = XON/XOFF and RTS/CTS.
 void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity,
                 int32_t speed, int16_t flow, int16_t fossil);
-// Puts the port back as found at open; DTR is not dropped. FOSSIL mode never
-// closes descriptors 0 and 1.
+// Puts the port back as found at the first open of the call (a refresh in
+// between changes nothing); DTR is not dropped. FOSSIL mode never closes
+// descriptors 0 and 1.
 void SerialClose();
+// Closes the link for a port refresh: the line keeps the call's settings
+// (raw, descriptor flags), so nothing the caller types meanwhile is echoed,
+// translated or taken as a signal. The next SerialOpen of the same mode takes
+// the link up again; SerialClose puts back what was found at the start.
+void SerialSuspend();
+// What the last SerialOpen could not open, and why (empty after one that
+// opened).
+struct LinkOpenFailure {
+  std::string device;   // e.g. "COM1 /dev/ttyS0"; empty when nothing is known
+  int systemError = 0;  // errno of the failed call
+};
+LinkOpenFailure SerialLastOpenFailure();
 bool SerialIsOpen();
 // Discards received bytes not yet read.
 void SerialPurge();
@@ -83,8 +96,14 @@ void CarrierRaise();
 // entered again, and raises made while it runs are not remembered.
 void CarrierStepBoundary();
 
-// Installs SIGHUP (marks the carrier lost, so the next send or wait raises
-// the event) and ignores SIGPIPE. main calls it once.
+// Installs the termination signals SIGHUP, SIGTERM, SIGINT and SIGQUIT (each
+// marks the carrier lost, so the next send or wait raises the event and the
+// call ends through the quiet shutdown), and ignores SIGPIPE and SIGXFSZ (a
+// write past the file size limit fails as a full disk instead of killing the
+// door with the line left raw). main calls it once, before the view comes up,
+// so the view's library finds them taken and installs no handlers of its own.
 void SerialInstallSignals();
+// True once one of those termination signals has arrived.
+bool SerialTerminationSignalled();
 
 }  // namespace door

@@ -8,8 +8,8 @@
 #include "case_names.h"
 #include "getsys/callinfo_bbs_table.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "base/door_state.h"
+#include "display/status_line.h"
 #include "line_file_test.h"
 #include "putsys/drop_writers.h"
 
@@ -76,7 +76,7 @@ TEST(CallinfoTable, EveryLineIsReadAndWrittenBack) {
 
 TEST_F(CallinfoTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);
-  EXPECT_EQ(ds.dropFileType, 4);
+  EXPECT_EQ(ds.dropFileType, DropFileType::CallinfoBbs);
   EXPECT_EQ(ds.userName, "DANA WHITFIELD");
   EXPECT_EQ(ds.connectSpeed, "9600");
   EXPECT_EQ(ds.localMode, 0);

@@ -152,6 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "fg" + std::to_string(p.param.fg) + "bg" + std::to_string(p.param.bg));
     });
 
+// Each print leaves the local console in white on black; the next print's
+// colour must still come out on the local screen as on the caller's, which
+// only ever saw the sequences.
+TEST_F(ColorPrintTest, ColourAfterAnEarlierPrintLooksTheSameOnBothScreens) {
+  struct FollowUpCase {
+    int16_t firstFg, fg, bg, blink;
+    uint8_t attr;
+  };
+  const FollowUpCase cases[] = {
+      {15, 4, 0, 1, 0x84}, {15, 7, 1, 1, 0x97}, {12, 2, 0, 1, 0x82},
+      {15, 12, 0, 1, 0x8C}, {14, 4, 0, 0, 0x04}, {9, 15, 3, 1, 0xBF},
+  };
+  for (const FollowUpCase& c : cases) {
+    SCOPED_TRACE("fg " + std::to_string(c.firstFg) + " then fg " + std::to_string(c.fg) +
+                 (c.blink ? " blinking" : ""));
+    ColorPrint("first", c.firstFg, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    sent().clear();
+    ColorPrint("hi", c.fg, c.bg, c.blink, 0, 2, 2, 0, 0, 0, 0);
+    EXPECT_EQ(ScreenAttr(2, 2), c.attr);
+    EXPECT_EQ(ScreenAttr(2, 3), c.attr);
+  }
+}
+
 TEST_F(ColorPrintTest, BlinkingSpansInThePressEnterPrompt) {
   const std::string prompt = " Press (%}ENTER}) to Continue or (%}E}) to Exit ";
   EXPECT_EQ(PlainForm(prompt), " Press (ENTER) to Continue or (E) to Exit ");

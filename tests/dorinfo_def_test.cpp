@@ -8,7 +8,7 @@
 #include "case_names.h"
 #include "getsys/dorinfo_def_table.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "line_file_test.h"
 #include "putsys/drop_writers.h"
 
@@ -52,7 +52,7 @@ TEST(DorinfoTable, EveryLineIsReadAndWrittenBack) {
 
 TEST_F(DorinfoTest, FullFileFillsTheRecordAndSuppliesWhatItLacks) {
   ReadLines(kFullFile);
-  EXPECT_EQ(ds.dropFileType, 6);
+  EXPECT_EQ(ds.dropFileType, DropFileType::DorinfoDef);
   EXPECT_EQ(ds.dropBbsName, "HARBOUR LIGHTS BBS");
   EXPECT_EQ(ds.dropSysopFirst, "JANE");
   EXPECT_EQ(ds.dropSysopLast, "SYSOP");

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
-#include "jmblin/door_error.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
@@ -231,6 +231,13 @@ TEST_F(DoorTest, RunDoorReportsAStandardFailure) {
 void ShutdownOnCarrierLoss() {
   AppendErrorLine(ErrorLineShutdownForm(ds.pendingError, ds.pendingErrorLocation));
   throw DoorEnd{0};
+}
+
+// A text from outside in an error line (a device name, say) cannot forge a
+// line of its own or reach the sysop's terminal as a sequence.
+TEST_F(DoorTest, ErrorLinesAreOneLineOfPlainText) {
+  AppendErrorLine(std::string("Jambline: \x1b[31m/dev/ttyS0\r\nJambline: forged\0\x7f \x8e", 47));
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), "Jambline:  [31m/dev/ttyS0  Jambline: forged   \x8e\r\n");
 }
 
 TEST_F(DoorTest, CarrierLossAtTheHandOverEndsThroughTheShutdown) {

@@ -79,7 +79,7 @@ TEST_F(HostileCallTest, DamagedDropFilesAreReadOrRefusedNeverCrash) {
       // DOOR.SYS may raise.
       EXPECT_EQ(failure.errorNumber, 6);
     }
-    EXPECT_EQ(ds.dropFileType, 3);
+    EXPECT_EQ(ds.dropFileType, DropFileType::DoorSys);
   }
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
 #include "jmblin/input.h"
 #include "jmblin/sysop_keys.h"
 #include "serial/serial.h"
@@ -229,6 +229,34 @@ TEST_F(GetInputTest, EmptiedContinuationLinePutsTheCursorAtTheEndOfTheLineAbove)
   EXPECT_EQ(ds.cursorCol, 77);
   EXPECT_EQ(LocalScreen().row(), 5);
   EXPECT_EQ(LocalScreen().col(), 77);
+}
+
+// A cursor key after a line that has wrapped answers the word alone; the
+// wrapped text before it must not be joined in front of it. The caller's
+// keys fill a 32-character line, starting far enough right that it wraps,
+// with one refused key, then a cursor key.
+TEST_F(GetInputTest, CursorWordAfterAWrappedLineIsTheWholeAnswer) {
+  const std::string typed = "U00000000000000000>owowoy z\bowwo is ";
+  struct EndKey {
+    const char* name;
+    std::string remote;
+    std::string local;
+  };
+  const EndKey ends[] = {{"caller's H", "H", ""}, {"local Up", "", kUpKey}};
+  for (const EndKey& end : ends) {
+    for (int16_t col = 1; col <= 80; ++col) {
+      SCOPED_TRACE(std::string(end.name) + " from column " + std::to_string(col));
+      TearDown();  // a fresh call for every case
+      SetUp();
+      Caller(typed + end.remote);
+      if (!end.local.empty()) LocalKeysAt({{1, end.local}});
+      ds.cursorKeyMode = 1;
+      ds.cursorRow = 5;
+      ds.cursorCol = col;
+      GetInput(32, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+      EXPECT_EQ(ds.lastInput, "UP");
+    }
+  }
 }
 
 TEST_F(GetInputTest, MoreThanTwentyWrappedLinesStayInOnePiece) {

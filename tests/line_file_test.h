@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/door_test.h"
 
 namespace door::test {

@@ -8,7 +8,7 @@
 #include "case_names.h"
 #include "getsys/drop_files.h"
 #include "getsys/sfdoors_dat_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "line_file_test.h"
 #include "putsys/drop_writers.h"
 
@@ -72,7 +72,7 @@ TEST(SfdoorsTable, EveryLineIsReadAndWrittenBack) {
 
 TEST_F(SfdoorsTest, FullFileFillsTheRecordAndSuppliesWhatItLacks) {
   ReadLines(kFullFile);
-  EXPECT_EQ(ds.dropFileType, 7);
+  EXPECT_EQ(ds.dropFileType, DropFileType::SfdoorsDat);
   EXPECT_EQ(ds.userRecord, 17);
   EXPECT_EQ(ds.userName, "DANA WHITFIELD");
   EXPECT_EQ(ds.password, "OPEN SESAME");

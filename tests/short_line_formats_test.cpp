@@ -12,11 +12,12 @@
 #include "getsys/drop_files.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "base/door_state.h"
+#include "display/status_line.h"
 #include "line_file_test.h"
 #include "putsys/drop_writers.h"
 #include "serial/serial.h"
+#include "support/command_tail.h"
 #include "support/door_test.h"
 #include "support/failure.h"
 
@@ -49,7 +50,7 @@ struct CallCase {
   const char* configured;  // configuration line 1
   const std::vector<std::string>* file;
   std::map<int, std::string> changes;  // lines differing from the sample
-  int16_t dropFileType;
+  DropFileType dropFileType;
   int16_t localMode;
   int logOffExitCode;  // 1 for CALLINFO.BBS, 62 for the others
   std::map<int, std::string> writtenChanges;  // lines the write-back changes
@@ -105,20 +106,23 @@ TEST_P(LineFormatCall, StartsFromTheBoardsFileAndWritesItBack) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, LineFormatCall,
     ::testing::Values(
-        CallCase{"Dorinfo", "dorinfo2.def", "node2\\dorinfo2.def", &kDorinfo, {}, 6, 0, 62,
-                 {{12, " 35"}}},
+        CallCase{"Dorinfo", "dorinfo2.def", "node2\\dorinfo2.def", &kDorinfo, {},
+                 DropFileType::DorinfoDef, 0, 62, {{12, " 35"}}},
         CallCase{"DorinfoLocal", "dorinfo2.def", "NODE2\\DORINFO2.DEF", &kDorinfo,
-                 {{4, "COM0"}, {5, "0 BAUD,N,8,1"}}, 6, 1, 62, {{12, " 35"}}},
-        CallCase{"Callinfo", "callinfo.bbs", "node2\\callinfo.bbs", &kCallinfo, {}, 4, 0, 1,
-                 {{5, "35"}, {9, "22"}}},
+                 {{4, "COM0"}, {5, "0 BAUD,N,8,1"}}, DropFileType::DorinfoDef, 1, 62,
+                 {{12, " 35"}}},
+        CallCase{"Callinfo", "callinfo.bbs", "node2\\callinfo.bbs", &kCallinfo, {},
+                 DropFileType::CallinfoBbs, 0, 1, {{5, "35"}, {9, "22"}}},
         CallCase{"CallinfoLocalByPort", "callinfo.bbs", "node2\\callinfo.bbs", &kCallinfo,
-                 {{29, "COM0"}}, 4, 1, 1, {{2, "5"}, {5, "35"}, {9, "22"}}},
+                 {{29, "COM0"}}, DropFileType::CallinfoBbs, 1, 1,
+                 {{2, "5"}, {5, "35"}, {9, "22"}}},
         CallCase{"CallinfoLocalByLine28", "callinfo.bbs", "node2\\callinfo.bbs", &kCallinfo,
-                 {{28, "LOCAL"}}, 4, 1, 1, {{2, "5"}, {5, "35"}, {9, "22"}}},
-        CallCase{"Sfdoors", "sfdoors.dat", "node2\\sfdoors.dat", &kSfdoors, {}, 7, 0, 62,
-                 {{7, "35"}}},
-        CallCase{"SfdoorsLocal", "sfdoors.dat", "node2\\sfdoors.dat", &kSfdoors, {{5, "0"}}, 7,
-                 1, 62, {{7, "35"}}}),
+                 {{28, "LOCAL"}}, DropFileType::CallinfoBbs, 1, 1,
+                 {{2, "5"}, {5, "35"}, {9, "22"}}},
+        CallCase{"Sfdoors", "sfdoors.dat", "node2\\sfdoors.dat", &kSfdoors, {},
+                 DropFileType::SfdoorsDat, 0, 62, {{7, "35"}}},
+        CallCase{"SfdoorsLocal", "sfdoors.dat", "node2\\sfdoors.dat", &kSfdoors, {{5, "0"}},
+                 DropFileType::SfdoorsDat, 1, 62, {{7, "35"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Each reader and writer reports its failures at its own location.
@@ -168,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct MissingCase {
   void (*read)();
   const char* path;
-  int16_t dropFileType;
+  DropFileType dropFileType;
   const char* errorLine;
 };
 
@@ -176,9 +180,9 @@ class LineFormatMissing : public DoorTest {};
 
 TEST_F(LineFormatMissing, IsReportedAtTheReadersLocation) {
   const MissingCase cases[] = {
-      {ReadCallinfoBbs, "CALLINFO.BBS", 4, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT "},
-      {ReadDorinfoDef, "DORINFO1.DEF", 6, "Jambline: ERROR #  53  in Line 40  ON 12-21-1994 AT "},
-      {ReadSfdoorsDat, "SFDOORS.DAT", 7, "Jambline: ERROR #  53  in Line 120  ON 12-21-1994 AT "},
+      {ReadCallinfoBbs, "CALLINFO.BBS", DropFileType::CallinfoBbs, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT "},
+      {ReadDorinfoDef, "DORINFO1.DEF", DropFileType::DorinfoDef, "Jambline: ERROR #  53  in Line 40  ON 12-21-1994 AT "},
+      {ReadSfdoorsDat, "SFDOORS.DAT", DropFileType::SfdoorsDat, "Jambline: ERROR #  53  in Line 120  ON 12-21-1994 AT "},
   };
   for (const MissingCase& c : cases) {
     std::filesystem::remove(dir() / "JMBLIN.ERR");

@@ -1,13 +1,15 @@
-#include "jmblin/door_error.h"
+#include "base/door_error.h"
 
+#include <cstring>
 #include <exception>
 
+#include "base/door_state.h"
 #include "console/console.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
 
@@ -112,7 +114,27 @@ std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location) {
   return ErrorLine(errorNumber, " AT LINE ", location);
 }
 
-void AppendErrorLine(const std::string& line) { AppendLocked(kErrorFile, line + kCrLf); }
+// A line may carry texts from outside (a device name, a drop-file field):
+// made safe here, so every line of the file is one line and plain text.
+void AppendErrorLine(const std::string& line) {
+  AppendLocked(kErrorFile, LogSafe(line) + kCrLf);
+}
+
+void ReportLinkOpenFailure() {
+  const LinkOpenFailure failure = SerialLastOpenFailure();
+  if (failure.device.empty()) return;
+  // The device name may come from the environment; AppendErrorLine makes it
+  // safe like any other outside text.
+  const std::string line =
+      ErrorLineTrapForm(ErrorNumberFromErrno(failure.systemError), CurrentLocation()) + ": " +
+      failure.device + ": " + std::strerror(failure.systemError);
+  try {
+    AppendErrorLine(line);
+  } catch (...) {
+    // An error file that cannot be written must not turn a lost call into
+    // a trapped failure of its own.
+  }
+}
 
 void DoorError(int16_t errorNumber, int16_t location) {
   // A failure while reporting ends the program without a report of its own;
@@ -152,6 +174,9 @@ int RunDoor(void (*body)()) {
   } catch (const DoorEnd& end) {
     exitCode = end.exitCode;
   }
+  // Every way out leaves the line and the sysop's terminal as they were
+  // found, even one that did not pass through the shutdown's own close.
+  SerialClose();
   ConsoleStopView();
   return exitCode;
 }
