@@ -31,6 +31,7 @@ void ReadSpeedCode(const std::string& line) {
   ds.connectSpeed = line;
   for (const SpeedCode& entry : kSpeedCodes)
     if (line == entry.code) ds.connectSpeed = entry.speed;
+  ds.dropFileSpeed = ds.connectSpeed;
   if (ds.connectSpeed == "LOCAL") MakeLocal();
 }
 

@@ -22,7 +22,9 @@ std::string WritePort() { return ds.localMode != 0 ? "COM0" : ds.comPortName; }
 void ReadBaudLine(const std::string& line) {
   ds.dorinfoBaudLine = line;
   const size_t blank = line.find(' ');
-  if (blank != std::string::npos) ds.connectSpeed = line.substr(0, blank);
+  if (blank == std::string::npos) return;
+  ds.connectSpeed = line.substr(0, blank);
+  ds.dropFileSpeed = ds.connectSpeed;
 }
 
 void ReadGraphics(const std::string& line) {

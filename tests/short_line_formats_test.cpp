@@ -54,6 +54,8 @@ struct CallCase {
   int16_t localMode;
   int logOffExitCode;  // 1 for CALLINFO.BBS, 62 for the others
   std::map<int, std::string> writtenChanges;  // lines the write-back changes
+  const char* commandTail = "kivo.cfg";
+  const char* connectSpeed = nullptr;  // when set: the speed start-up leaves
 };
 
 void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
@@ -81,10 +83,13 @@ TEST_P(LineFormatCall, StartsFromTheBoardsFileAndWritesItBack) {
   const std::string diskPath = std::string("node2/") + c.diskName;
   WriteFile(diskPath, JoinLines(Lines()));
   WriteFile("kivo.cfg", JoinLines({c.configured, "Harbour Lights", "Jane", "Sysop"}));
-  SetCommandTail("kivo.cfg");
+  SetCommandTail(c.commandTail);
 
   EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
   EXPECT_EQ(ds.dropFileType, c.dropFileType);
+  if (c.connectSpeed) {
+    EXPECT_EQ(ds.connectSpeed, c.connectSpeed);
+  }
   EXPECT_EQ(ds.localMode, c.localMode);
   EXPECT_EQ(link.opens - opensBefore, c.localMode == 0 ? 1 : 0);
   EXPECT_EQ(ds.timeLeftAtStart, 45);
@@ -119,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"CallinfoLocalByLine28", "callinfo.bbs", "node2\\callinfo.bbs", &kCallinfo,
                  {{28, "LOCAL"}}, DropFileType::CallinfoBbs, 1, 1,
                  {{2, "5"}, {5, "35"}, {9, "22"}}},
+        // A call on standard input and output is remote whatever the port
+        // says, and shows the drop file's own speed; the board gets back the
+        // port and speed code it wrote.
+        CallCase{"CallinfoCom0OnStandardIo", "callinfo.bbs", "node2\\callinfo.bbs", &kCallinfo,
+                 {{29, "COM0"}}, DropFileType::CallinfoBbs, 0, 1, {{5, "35"}, {9, "22"}},
+                 "kivo.cfg /FD", "9600"},
+        CallCase{"DorinfoCom0OnStandardIo", "dorinfo2.def", "node2\\dorinfo2.def", &kDorinfo,
+                 {{4, "COM0"}}, DropFileType::DorinfoDef, 0, 62, {{12, " 35"}}, "kivo.cfg /FD",
+                 "19200"},
         CallCase{"Sfdoors", "sfdoors.dat", "node2\\sfdoors.dat", &kSfdoors, {},
                  DropFileType::SfdoorsDat, 0, 62, {{7, "35"}}},
         CallCase{"SfdoorsLocal", "sfdoors.dat", "node2\\sfdoors.dat", &kSfdoors, {{5, "0"}},
