@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "case_names.h"
-#include "getsys/callinfo_bbs_table.h"
 #include "getsys/drop_files.h"
 #include "base/door_state.h"
 #include "display/status_line.h"
@@ -15,8 +14,6 @@
 
 namespace door::test {
 namespace {
-
-constexpr LineFormat kCallinfo{"callinfo.bbs", "CALLINFO.BBS", ReadCallinfoBbs, WriteCallinfoBbs};
 
 // A remote caller at 9600 on COM1, every line a value that comes back
 // unchanged when nothing about the call changed.
@@ -59,20 +56,13 @@ const std::vector<std::string> kFullFile = {
     "1",               // 36
 };
 
+const LineFormat kCallinfo{"callinfo.bbs", "CALLINFO.BBS", ReadCallinfoBbs, WriteCallinfoBbs,
+                         &kFullFile};
+
 class CallinfoTest : public LineFileTest {
  protected:
   CallinfoTest() : LineFileTest(kCallinfo) {}
-  void ReadWith(const std::map<int, std::string>& changes) {
-    ReadLines(WithLines(kFullFile, changes));
-  }
 };
-
-TEST(CallinfoTable, EveryLineIsReadAndWrittenBack) {
-  for (const DropLine& row : kCallinfoBbs) {
-    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
-    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
-  }
-}
 
 TEST_F(CallinfoTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);
@@ -116,10 +106,7 @@ class CallinfoWriteBack : public CallinfoTest,
                           public ::testing::WithParamInterface<WriteBackCase> {};
 
 TEST_P(CallinfoWriteBack, OnlyTheLinesTheCallChangedDiffer) {
-  ReadLines(kFullFile);
-  ds.timeLeft = ds.timeLeftAtStart;
-  GetParam().change();
-  EXPECT_EQ(WriteBack(), WithLines(kFullFile, GetParam().changedLines));
+  CheckWriteBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

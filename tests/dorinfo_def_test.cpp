@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "case_names.h"
-#include "getsys/dorinfo_def_table.h"
 #include "getsys/drop_files.h"
 #include "base/door_state.h"
 #include "line_file_test.h"
@@ -14,8 +13,6 @@
 
 namespace door::test {
 namespace {
-
-constexpr LineFormat kDorinfo{"dorinfo2.def", "DORINFO2.DEF", ReadDorinfoDef, WriteDorinfoDef};
 
 // A remote caller's file as a BASIC-written BBS leaves it: the numbers of
 // lines 11 and 12 with the blank where a minus sign would stand.
@@ -35,20 +32,13 @@ const std::vector<std::string> kFullFile = {
     "-1",                  // 13 optional
 };
 
+const LineFormat kDorinfo{"dorinfo2.def", "DORINFO2.DEF", ReadDorinfoDef, WriteDorinfoDef,
+                         &kFullFile};
+
 class DorinfoTest : public LineFileTest {
  protected:
   DorinfoTest() : LineFileTest(kDorinfo) {}
-  void ReadWith(const std::map<int, std::string>& changes) {
-    ReadLines(WithLines(kFullFile, changes));
-  }
 };
-
-TEST(DorinfoTable, EveryLineIsReadAndWrittenBack) {
-  for (const DropLine& row : kDorinfoDef) {
-    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
-    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
-  }
-}
 
 TEST_F(DorinfoTest, FullFileFillsTheRecordAndSuppliesWhatItLacks) {
   ReadLines(kFullFile);
@@ -85,10 +75,7 @@ class DorinfoWriteBack : public DorinfoTest,
                          public ::testing::WithParamInterface<WriteBackCase> {};
 
 TEST_P(DorinfoWriteBack, OnlyTheLinesTheCallChangedDiffer) {
-  ReadLines(kFullFile);
-  ds.timeLeft = ds.timeLeftAtStart;
-  GetParam().change();
-  EXPECT_EQ(WriteBack(), WithLines(kFullFile, GetParam().changedLines));
+  CheckWriteBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

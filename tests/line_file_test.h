@@ -64,12 +64,13 @@ struct WriteBackCase {
 inline void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
 
 // One line format under test: the name on disk, the path the door is given,
-// and its reader and writer.
+// its reader and writer, and a full file as the board writes it.
 struct LineFormat {
   const char* diskName;  // as the board wrote it, e.g. "dorinfo1.def"
   const char* path;      // as the door holds it, upper-cased
   void (*read)();
   void (*write)();
+  const std::vector<std::string>* fullFile;
 };
 
 class LineFileTest : public DoorTest {
@@ -82,10 +83,23 @@ class LineFileTest : public DoorTest {
     ds.dropFilePath = format_.path;
     format_.read();
   }
+  // Reads the full file with some lines replaced.
+  void ReadWith(const std::map<int, std::string>& changes) {
+    ReadLines(WithLines(*format_.fullFile, changes));
+  }
   // Runs the writer and returns the lines it left in the board's file.
   std::vector<std::string> WriteBack() {
     format_.write();
     return CrLfLines(ReadFile(format_.diskName));
+  }
+  // Reads the full file, makes the call's changes (the time left as at the
+  // start unless they change it) and checks that only the case's lines
+  // come back different.
+  void CheckWriteBack(const WriteBackCase& c) {
+    ReadLines(*format_.fullFile);
+    ds.timeLeft = ds.timeLeftAtStart;
+    c.change();
+    EXPECT_EQ(WriteBack(), WithLines(*format_.fullFile, c.changedLines));
   }
 
  private:

@@ -7,15 +7,12 @@
 
 #include "case_names.h"
 #include "getsys/drop_files.h"
-#include "getsys/sfdoors_dat_table.h"
 #include "base/door_state.h"
 #include "line_file_test.h"
 #include "putsys/drop_writers.h"
 
 namespace door::test {
 namespace {
-
-constexpr LineFormat kSfdoors{"sfdoors.dat", "SFDOORS.DAT", ReadSfdoorsDat, WriteSfdoorsDat};
 
 // A remote caller at 14400 on COM1, every line a value that comes back
 // unchanged when nothing about the call changed.
@@ -55,20 +52,13 @@ const std::vector<std::string> kFullFile = {
     "0",               // 33 optional
 };
 
+const LineFormat kSfdoors{"sfdoors.dat", "SFDOORS.DAT", ReadSfdoorsDat, WriteSfdoorsDat,
+                         &kFullFile};
+
 class SfdoorsTest : public LineFileTest {
  protected:
   SfdoorsTest() : LineFileTest(kSfdoors) {}
-  void ReadWith(const std::map<int, std::string>& changes) {
-    ReadLines(WithLines(kFullFile, changes));
-  }
 };
-
-TEST(SfdoorsTable, EveryLineIsReadAndWrittenBack) {
-  for (const DropLine& row : kSfdoorsDat) {
-    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
-    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
-  }
-}
 
 TEST_F(SfdoorsTest, FullFileFillsTheRecordAndSuppliesWhatItLacks) {
   ReadLines(kFullFile);
@@ -113,10 +103,7 @@ class SfdoorsWriteBack : public SfdoorsTest,
                          public ::testing::WithParamInterface<WriteBackCase> {};
 
 TEST_P(SfdoorsWriteBack, OnlyTheLinesTheCallChangedDiffer) {
-  ReadLines(kFullFile);
-  ds.timeLeft = ds.timeLeftAtStart;
-  GetParam().change();
-  EXPECT_EQ(WriteBack(), WithLines(kFullFile, GetParam().changedLines));
+  CheckWriteBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

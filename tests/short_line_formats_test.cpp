@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "getsys/callinfo_bbs_table.h"
+#include "getsys/dorinfo_def_table.h"
 #include "getsys/drop_files.h"
+#include "getsys/sfdoors_dat_table.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
 #include "base/door_state.h"
@@ -23,6 +27,18 @@
 
 namespace door::test {
 namespace {
+
+// A row without its reader or writer would crash the first call that
+// reaches it, so every row of each table must name both.
+TEST(LineFormatTables, EveryLineIsReadAndWrittenBack) {
+  const std::span<const DropLine> tables[] = {kCallinfoBbs, kDorinfoDef, kSfdoorsDat};
+  for (const std::span<const DropLine> table : tables) {
+    for (const DropLine& row : table) {
+      EXPECT_NE(row.codec.read, nullptr) << row.meaning;
+      EXPECT_NE(row.codec.write, nullptr) << row.meaning;
+    }
+  }
+}
 
 const std::vector<std::string> kDorinfo = {
     "HARBOUR LIGHTS BBS", "JANE", "SYSOP", "COM2", "19200 BAUD,N,8,1", "0", "DANA",
