@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "support/error_numbers.h"
+
 namespace door {
 
-// Text of an error number ("Undefined error" for codes not in the table).
-std::string ErrorText(int16_t errorNumber);
 // The two lines of the error file, without CR LF, for the clock's now.
 std::string ErrorLineTrapForm(int16_t errorNumber, int16_t location);
 std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location);
@@ -26,6 +26,9 @@ void ReportLinkOpenFailure();
 // Shows the failure, appends the trap-form line, releases the link and ends
 // the program with exit code 0. Never returns.
 [[noreturn]] void DoorError(int16_t errorNumber, int16_t location);
+[[noreturn]] inline void DoorError(ErrorNumber errorNumber, int16_t location) {
+  DoorError(NumberOf(errorNumber), location);
+}
 
 // Runs body under the outermost trap: a trapped failure becomes DoorError,
 // and every end of the program (DoorEnd) returns its exit code here.

@@ -8,6 +8,7 @@
 #include "display/inline_codes.h"
 #include "support/failure.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -41,7 +42,7 @@ void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink
     ds.cursorCol = static_cast<int16_t>(gap > 1 ? gap / 2 : 1);
   }
 
-  trap.At(4457);
+  trap.At(loc::kColorPrintOutput);
   std::string out;
   if (ds.ansiDetected != 0) {
     out = std::string(kEsc) + "[" + std::to_string(ds.cursorRow) + ";" +
@@ -56,9 +57,9 @@ void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink
   if (beep != 0) out += '\a';
   ToCaller(out);
 
-  trap.At(4464);
+  trap.At(loc::kColorPrintCursor);
   const size_t col = static_cast<size_t>(ds.cursorCol) + plainLength;
-  trap.At(4465);
+  trap.At(loc::kColorPrintCursorStored);
   ds.cursorCol = static_cast<int16_t>(std::min(col, static_cast<size_t>(kCallerCols)));
   if (newline != 0) NewLines(1);
   LocalColor(15, 0);
@@ -75,10 +76,10 @@ void PositionCursor(int16_t row, int16_t col) {
 void ColorPrint(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
                 int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
                 int16_t codes) {
-  TrapScope trap(4444);
-  trap.At(4445);
+  TrapScope trap(loc::kColorPrint);
+  trap.At(loc::kColorPrintPosition);
   PositionCursor(row, col);
-  trap.At(4446);
+  trap.At(loc::kColorPrintCase);
   ConvertCase(text, caseMode);
   PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
 }
@@ -90,8 +91,18 @@ void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, in
   ColorPrint(copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
 }
 
+void ColorPrint(std::string& text, const PrintOptions& o) {
+  ColorPrint(text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+             static_cast<int16_t>(o.letterCase), o.spans);
+}
+
+void ColorPrint(std::string_view text, const PrintOptions& o) {
+  ColorPrint(text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+             static_cast<int16_t>(o.letterCase), o.spans);
+}
+
 void NewLines(int16_t count) {
-  TrapScope trap(9913);
+  TrapScope trap(loc::kNewLines);
   if (count < 1) return;
   ScreenModel& screen = LocalScreen();
   for (int16_t i = 0; i < count; ++i) {

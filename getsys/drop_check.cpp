@@ -20,7 +20,7 @@ void CheckDropFile(const std::string& path, int16_t location) {
   LocalGotoXY(19, 20);
   LocalWrite("Error reading System File!!");
   DelayOrKey(4);
-  DoorError(53, location);
+  DoorError(ErrorNumber::FileNotFound, location);
 }
 
 }  // namespace door

@@ -23,15 +23,11 @@
 #include "support/files.h"
 #include "support/sauce_record.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
-
-constexpr int16_t kShowFileLocation = 9914;
-constexpr int16_t kScanOpenLocation = 9916;
-constexpr int16_t kConsoleOpenLocation = 9917;
-constexpr int16_t kDisplayOpenLocation = 9918;
 
 constexpr int64_t kRawBlock = 256;
 constexpr size_t kLineBlock = 4096;
@@ -43,7 +39,7 @@ constexpr size_t kAnimationPiece = 64 * 1024;
 
 void FileNotFound() {
   NewLines(1);
-  ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  ColorPrint("File not found!", {.fg = 12, .beep = true, .newline = true, .centre = true});
   Delay(2);
 }
 
@@ -158,7 +154,7 @@ void SendAnimation(SharedFile& file) {
 
 void ShowOneLine(std::string& line, int16_t mode) {
   if (mode == 2) {
-    ColorPrint(line, 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+    ColorPrint(line, {.fg = 15, .row = ds.cursorRow, .col = ds.cursorCol});
   } else {
     OnMirror([&line] {
       LocalColor(15, 0);
@@ -192,7 +188,7 @@ void ShowLines(SharedFile& file, int16_t mode) {
 void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
   // No checkpoints of its own: a failure here reports location 0, not the
   // location its caller had reached.
-  TrapScope scope(0);
+  TrapScope scope(loc::kNone);
   name = BlanksTrimmed(name);
   if (FileCanOpen(name) == 0) {
     FileNotFound();
@@ -219,7 +215,7 @@ void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
 }
 
 void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
-  TrapScope scope(kShowFileLocation);
+  TrapScope scope(loc::kShowFile);
   name = BlanksTrimmed(name);
   if (FileCanOpen(name) == 0) {
     FileNotFound();
@@ -229,19 +225,19 @@ void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
   if (mode == 1)
     ClearScreen(0);
   else
-    ColorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ColorPrint("", {.fg = 15, .row = 1, .col = 1});
   CarrierStepBoundary();
 
-  scope.At(kScanOpenLocation);
+  scope.At(loc::kShowFileScanOpen);
   SharedFile file(name);
   if (!file.ok()) {
     FileNotFound();
     return;
   }
-  scope.At(kConsoleOpenLocation);
+  scope.At(loc::kShowFileScan);
   const bool animation = IsAnimation(file);
   CarrierStepBoundary();
-  scope.At(kDisplayOpenLocation);
+  scope.At(loc::kShowFileDisplay);
   file.Rewind();
   if (animation)
     SendAnimation(file);

@@ -10,17 +10,15 @@
 #include "display/color_print.h"
 #include "display/fan_out.h"
 #include "display/screen_ops.h"
+#include "jmblin/caller_link.h"
 #include "jmblin/door_exit.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 namespace {
-
-constexpr int16_t kCheckTimeLocation = 9908;
-constexpr int16_t kCheckCarrierLocation = 9901;
-constexpr int16_t kFossilSignature = 0x1954;
 
 // "Keyboard timeout after 3.0 minutes . . ." for a limit of 180 seconds.
 std::string TimeoutText(int16_t limit) {
@@ -45,18 +43,7 @@ void RefreshPort() {
   CarrierEventOff();
   SerialSuspend();
   Delay(2);
-  if (ds.useFossil == 1) {
-    SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, 3, 1);
-    if (ds.fossilAnswer != kFossilSignature) {
-      ClearScreen(0);
-      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
-      Delay(5);
-      DoorExit("Y");
-    }
-  } else {
-    SerialOpen(ds.comPort, ds.irq, 0, 0, 0, 3, 0);
-    ReportLinkOpenFailure();
-  }
+  OpenCallerLink();
   if (SerialCarrierLost() == 0) {
     CarrierEventOn(CheckCarrier);
     ds.localMode = 0;
@@ -68,7 +55,7 @@ void RefreshPort() {
 }  // namespace
 
 void CheckTime(int32_t& lastActivity) {
-  TrapScope scope(kCheckTimeLocation);
+  TrapScope scope(loc::kCheckTime);
   if (lastActivity < 1) lastActivity = SecondsOfDay();
   CarrierStepBoundary();
 
@@ -86,7 +73,7 @@ void CheckTime(int32_t& lastActivity) {
 
   if (idle > ds.inactivityLimit) {
     NewLines(2);
-    ColorPrint(TimeoutText(ds.inactivityLimit), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint(TimeoutText(ds.inactivityLimit), {.fg = 12, .beep = true, .newline = true, .centre = true});
     Delay(3);
     DoorExit("Y");
   }
@@ -94,7 +81,7 @@ void CheckTime(int32_t& lastActivity) {
 
   if (ds.timeLeft < 2) {
     NewLines(1);
-    ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint("Sorry, but your time has expired!", {.fg = 12, .beep = true, .newline = true, .centre = true});
     DoorExit("Y");
   }
   CarrierStepBoundary();
@@ -108,7 +95,7 @@ void CheckTime(int32_t& lastActivity) {
 // first, so the clear screen sent to the gone caller (which raises the event
 // again) cannot start this check a second time.
 void CheckCarrier() {
-  TrapScope scope(kCheckCarrierLocation);
+  TrapScope scope(loc::kCheckCarrier);
   if (ds.exitOnCarrierLoss == 0) {
     ds.carrierLost = 1;
     ds.localMode = 1;

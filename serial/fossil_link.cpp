@@ -14,7 +14,6 @@
 namespace door {
 namespace {
 
-constexpr int16_t kFossilSignature = 0x1954;
 constexpr int kIn = 0;
 constexpr int kOut = 1;
 

@@ -26,7 +26,7 @@ class LinkBackend {
  public:
   virtual ~LinkBackend() = default;
   // Opens the link; false when it cannot. In FOSSIL mode answer receives the
-  // driver's answer (0x1954 when it is there).
+  // driver's answer (kFossilSignature when it is there).
   virtual bool Open(const LinkSettings& settings, int16_t& answer) = 0;
   // Puts everything back as found at the first Open. Never drops DTR.
   virtual void Close() = 0;

@@ -14,7 +14,10 @@
 
 namespace door {
 
-// Opens the link. FOSSIL (fossil != 0): word receives 0x1954 when standard
+// What a FOSSIL driver answers when it is there.
+inline constexpr int16_t kFossilSignature = 0x1954;
+
+// Opens the link. FOSSIL (fossil != 0): word receives kFossilSignature when standard
 // input and output are both open. UART: word is the IRQ (unused on Linux).
 // speed 0 keeps the line settings the BBS left; flow 3 = XON/XOFF and RTS/CTS.
 void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity,
@@ -63,7 +66,7 @@ int SerialInputFd();
 // The in-memory link for tests. UseTestLink installs it as the backend that
 // every later SerialOpen reopens, and opens it; a second call returns the same
 // link (reopened if it was closed). A FOSSIL open answers fossilAnswer and
-// leaves the link closed unless that is 0x1954. After SerialClose, sent and
+// leaves the link closed unless that is kFossilSignature. After SerialClose, sent and
 // the counters stay readable until SerialReset.
 struct TestLink {
   std::string incoming;  // bytes the caller will send, read from the front
@@ -72,7 +75,7 @@ struct TestLink {
   bool dtr = true;
   bool open = false;
   int opens = 0, closes = 0, purges = 0;  // opens counts every attempt
-  int16_t fossilAnswer = 0x1954;  // what a FOSSIL open answers
+  int16_t fossilAnswer = kFossilSignature;  // what a FOSSIL open answers
   // Bytes SerialSend still delivers before the carrier drops, counted down
   // across sends; -1 (never) again once it has dropped.
   int64_t dropCarrierAfter = -1;

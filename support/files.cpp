@@ -245,7 +245,7 @@ std::optional<std::string> TryReadFile(std::string_view name) {
 
 std::string ReadFileOrFail(std::string_view name) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(64);  // Bad file name
+  if (path.empty()) Fail(ErrorNumber::BadFileName);
   int err = 0;
   auto data = ReadAll(path, err);
   if (!data) FailForPath(err, path);
@@ -264,7 +264,7 @@ bool RegularFileReadable(std::string_view name, int64_t maxBytes) {
 
 std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(64);  // Bad file name
+  if (path.empty()) Fail(ErrorNumber::BadFileName);
   int raw = -1;
   int err = 0;
   switch (OpenBounded(path, maxBytes, raw, err)) {
@@ -274,7 +274,7 @@ std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
       FailForPath(err, path);
     case Bounded::NotRegular:
     case Bounded::TooLarge:
-      Fail(75);  // Path/File access error
+      Fail(ErrorNumber::PathFileAccessError);
   }
   Fd fd(raw);
   // The file may grow while it is read: one byte past the bound is enough
@@ -291,7 +291,7 @@ std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
   }
-  if (data.size() > static_cast<size_t>(maxBytes)) Fail(75);  // Path/File access error
+  if (data.size() > static_cast<size_t>(maxBytes)) Fail(ErrorNumber::PathFileAccessError);
   return data;
 }
 
@@ -356,7 +356,7 @@ int CreateTemporary(const std::string& temp) {
 
 void ReplaceFileAtomically(std::string_view name, std::string_view content) {
   const std::string named = ResolvePath(name);
-  if (named.empty()) Fail(64);  // Bad file name
+  if (named.empty()) Fail(ErrorNumber::BadFileName);
   const std::string path = LinkTarget(named);
   const std::string dir = ParentOf(path);
   const size_t slash = path.rfind('/');
@@ -405,11 +405,11 @@ int64_t FileSize(std::string_view name) {
   return static_cast<int64_t>(st.st_size);
 }
 
-int16_t ErrorNumberForPath(int err, std::string_view resolvedPath) {
+ErrorNumber ErrorNumberForPath(int err, std::string_view resolvedPath) {
   if (err == ENOENT) {
     struct stat st{};
     const std::string parent = ParentOf(resolvedPath);
-    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;  // Path not found
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ErrorNumber::PathNotFound;
   }
   return ErrorNumberFromErrno(err);
 }

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error_numbers.h"
+
 namespace door {
 
 std::string ResolvePath(std::string_view name);
@@ -73,7 +75,7 @@ int64_t FileSize(std::string_view name);
 
 // The error number for a system error met on a resolved path: a missing file
 // is "File not found", a missing directory on the way "Path not found".
-int16_t ErrorNumberForPath(int err, std::string_view resolvedPath);
+ErrorNumber ErrorNumberForPath(int err, std::string_view resolvedPath);
 // Raises the trapped failure for a system error met on a resolved path.
 [[noreturn]] void FailForPath(int err, std::string_view resolvedPath);
 

@@ -288,7 +288,7 @@ TEST_F(DoorExitTest, CarrierLostWhileAFailureIsHandedOverRecordsTheShutdownForm)
   EXPECT_EQ(RunDoor(+[] {
               TrapScope scope(0);
               CarrierRaise();
-              Fail(57);
+              Fail(ErrorNumber::DeviceIoError);
             }),
             0);
 
