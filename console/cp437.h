@@ -14,4 +14,8 @@ char32_t Cp437ToUnicode(uint8_t ch);
 // become - = | +, blocks and shades #, other non-ASCII glyphs '?'.
 char Cp437ToAscii(uint8_t ch);
 
+// The PC character (128-254) that shows a non-ASCII Unicode character, -1
+// when the code page has none. ASCII characters are themselves.
+int UnicodeToCp437(char32_t glyph);
+
 }  // namespace door
