@@ -26,7 +26,7 @@
 #include <cctype>
 
 #include "console/cp437.h"
-#include "console/pc_keys.h"
+#include "console/scan_codes.h"
 
 namespace door {
 
@@ -36,7 +36,7 @@ constexpr uint8_t kEsc = 0x1B;
 
 struct SequenceKey {
   std::string_view seq;  // without the leading ESC
-  uint8_t scan;
+  uint8_t scanCode;
 };
 
 // One row per sequence; the comment of each group names the terminals that
@@ -71,7 +71,7 @@ bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsParamOrIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 
 std::string AltLetter(uint8_t letter) {
-  return Extended(scan::kLetters[std::toupper(letter) - 'A']);
+  return Extended(scan::AltLetter(static_cast<char>(std::toupper(letter))));
 }
 
 // UTF-8: a lead byte, then one to three continuation bytes.
@@ -112,7 +112,7 @@ std::string PcKeyForSequence(std::string_view seq) {
   if (seq.size() < 2 || static_cast<uint8_t>(seq[0]) != kEsc) return "";
   const std::string_view body = seq.substr(1);
   for (const auto& entry : kSequences) {
-    if (entry.seq == body) return Extended(entry.scan);
+    if (entry.seq == body) return Extended(entry.scanCode);
   }
   if (body.size() == 1 && IsLetter(static_cast<uint8_t>(body[0])))
     return AltLetter(static_cast<uint8_t>(body[0]));

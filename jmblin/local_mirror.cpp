@@ -1,8 +1,8 @@
 #include "jmblin/local_mirror.h"
 
 #include "console/console.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "base/door_state.h"
+#include "display/status_line.h"
 #include "support/dos_services.h"
 
 namespace door {

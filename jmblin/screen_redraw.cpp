@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_state.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 
@@ -83,7 +83,7 @@ void ScreenRedraw(const SavedScreen& buffer) {
     PrintRun(run, previous, row < kRows ? 1 : 0);
     run.clear();
   }
-  if (ds.screenDisplay != 0) PutBackLocalCells(buffer);
+  OnMirror([&buffer] { PutBackLocalCells(buffer); });
 }
 
 }  // namespace door

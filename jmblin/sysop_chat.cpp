@@ -8,10 +8,10 @@
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "jmblin/input.h"
 #include "jmblin/interrupted_prompt.h"
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
 #include "support/clock.h"
 
 namespace door {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "base/door_state.h"
+#include "display/status_line.h"
+#include "dropfile/drop_registry.h"
 #include "support/dos_services.h"
 
 namespace door {
@@ -37,7 +38,7 @@ void DrawHelp() {
   for (int row = kTopRow; row <= kBottomRow; ++row) PutStatusText(row, 1, std::string(80, ' '), text);
 
   const int col = PutStatusNode();
-  PutStatusText(kTopRow, col, KeyLegend(ds.dropFileType == 1 || ds.dropFileType == 2), text);
+  PutStatusText(kTopRow, col, KeyLegend(IsPcboardFamily(ds.dropFileType)), text);
   PutStatusText(kBottomRow, 1,
                 "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat",
                 text);

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "console/pc_keys.h"
+#include "base/door_state.h"
+#include "console/scan_codes.h"
 #include "jmblin/door_exit.h"
-#include "jmblin/door_state.h"
 #include "jmblin/local_mirror.h"
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
+#include "dropfile/drop_registry.h"
 #include "jmblin/sysop_chat.h"
 #include "jmblin/sysop_help.h"
 #include "jmblin/sysop_shell.h"
@@ -22,7 +23,7 @@ constexpr int kTimeStep = 5;  // minutes per press of a time key
 
 // The node marks of Alt-N and Alt-X live in the PCBOARD.SYS family's
 // records only.
-bool PcboardFamilyCall() { return ds.dropFileType == 1 || ds.dropFileType == 2; }
+bool PcboardFamilyCall() { return IsPcboardFamily(ds.dropFileType); }
 
 // Drop-file flags toggle between -1 and 0; any value but -1 counts as off.
 int16_t Toggled(int16_t flag) { return flag == -1 ? int16_t{0} : int16_t{-1}; }

@@ -6,7 +6,7 @@
 #include "console/shell_process.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "jmblin/interrupted_prompt.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/pc_keys.h"
+#include "console/scan_codes.h"
 #include "display/color_print.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "jmblin/input.h"
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
 #include "jmblin/sysop_keys.h"
 
 namespace door::test {
@@ -146,12 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F10InAChatNothing", key::kF10, 0, 1, N, 0, 0, "before"},
         KeyCase{"AltXOnADoorSysCallNothing", key::kAltX, 0, 0, N, 0, 0, "before"},
         KeyCase{"AltNOnADoorSysCallNothing", key::kAltN, 0, 0, N, 0, 0, "before"},
-        KeyCase{"F1Nothing", ExtendedKeyCode(scan::kF1), 0, 0, N, 0, 0, "before"},
-        KeyCase{"F2Nothing", ExtendedKeyCode(scan::kF2), 1, 0, N, 0, 0, "before"},
-        KeyCase{"F6Nothing", ExtendedKeyCode(scan::kF6), 0, 0, N, 0, 0, "before"},
-        KeyCase{"EndNothing", ExtendedKeyCode(scan::kEnd), 1, 0, N, 0, 0, "before"},
+        KeyCase{"F1Nothing", scan::KeyCodeOf(scan::kF1), 0, 0, N, 0, 0, "before"},
+        KeyCase{"F2Nothing", scan::KeyCodeOf(scan::kF2), 1, 0, N, 0, 0, "before"},
+        KeyCase{"F6Nothing", scan::KeyCodeOf(scan::kF6), 0, 0, N, 0, 0, "before"},
+        KeyCase{"EndNothing", scan::KeyCodeOf(scan::kEnd), 1, 0, N, 0, 0, "before"},
         KeyCase{"CallersHIsNoSysopKey", 'H', 1, 0, N, 0, 0, "before"},
-        KeyCase{"AltQNothing", AltKeyCode('Q'), 0, 1, N, 0, 0, "before"}),
+        KeyCase{"AltQNothing", scan::KeyCodeOf(scan::AltLetter('Q')), 0, 1, N, 0, 0, "before"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- flags and node marks ----
@@ -188,8 +188,8 @@ TEST_F(SysopKeysTest, NodeMarksOnPcboardFamilyCalls) {
     uint16_t code;
     const char* mark;
   };
-  for (int16_t type : {int16_t{1}, int16_t{2}}) {
-    SCOPED_TRACE(type);
+  for (DropFileType type : {DropFileType::PcboardSys, DropFileType::UsersSys}) {
+    SCOPED_TRACE(static_cast<int>(type));
     ds.dropFileType = type;
     ds.sysopNextFlag = " ";
     const Step steps[] = {{key::kAltX, "X"}, {key::kAltX, " "}, {key::kAltN, "N"},
@@ -205,7 +205,7 @@ TEST_F(SysopKeysTest, NodeMarksOnPcboardFamilyCalls) {
 }
 
 TEST_F(SysopKeysTest, NodeMarksWithTheMirrorOffChangeButDrawNothing) {
-  ds.dropFileType = 1;
+  ds.dropFileType = DropFileType::PcboardSys;
   ds.screenDisplay = 0;
   SysopKey(key::kAltX);
   EXPECT_EQ(ds.sysopNextFlag, "X");
@@ -214,7 +214,7 @@ TEST_F(SysopKeysTest, NodeMarksWithTheMirrorOffChangeButDrawNothing) {
 
 TEST_F(SysopKeysTest, NoNodeMarksForOtherDropFiles) {
   for (int type : {0, 3, 4, 5, 6, 7, 8, 9, 10}) {
-    ds.dropFileType = static_cast<int16_t>(type);
+    ds.dropFileType = static_cast<DropFileType>(type);
     ds.sysopNextFlag = "N";
     SysopKey(key::kAltX);
     SysopKey(key::kAltN);
@@ -231,21 +231,21 @@ TEST_F(SysopKeysTest, HelpRowsOfBothDropFileFamilies) {
   const std::string bottom =
       "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  F9=Display  F10=Chat";
   struct Case {
-    int16_t type;
+    DropFileType type;
     std::string top;
   };
   const Case cases[] = {
-      {1, "1 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
+      {DropFileType::PcboardSys, "1 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
           "\x1b = Level- "},
-      {2, "1 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
+      {DropFileType::UsersSys, "1 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
           "\x1b = Level- "},
-      {0, "1  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = "
+      {DropFileType::None, "1  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = "
           "Subtract Level  "},
-      {3, "1  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = "
+      {DropFileType::DoorSys, "1  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = "
           "Subtract Level  "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(static_cast<int>(c.type));
     ds.dropFileType = c.type;
     ds.helpShown = 0;
     SysopKey(key::kHome);

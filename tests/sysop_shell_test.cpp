@@ -11,12 +11,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/pc_keys.h"
+#include "console/scan_codes.h"
 #include "display/color_print.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "jmblin/input.h"
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
 #include "jmblin/sysop_keys.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"

@@ -6,6 +6,7 @@ door there with a pty as its link, and reads what the door sends through the
 pty's master side.
 """
 
+import fcntl
 import os
 import pty
 import select
@@ -13,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import tty
 
@@ -70,15 +72,48 @@ def work_dir(door_dir):
     return os.path.dirname(door_dir)
 
 
+def page_screen(data):
+    """What of a page file reaches the caller: all of it, unless it ends in a
+    SAUCE record, which (with its comment block and the Ctrl-Z before them)
+    stays behind."""
+    if len(data) < 128 or not data[-128:].startswith(b"SAUCE00"):
+        return data
+    end = len(data) - 128
+    comments = data[end + 104]
+    if comments:
+        block = end - 5 - 64 * comments
+        if block < 0:
+            return data
+        if data[block:block + 5] == b"COMNT":
+            end = block
+    if end > 0 and data[end - 1] == 0x1A:
+        end -= 1
+    return data[:end]
+
+
 def demo_pages(demo_dir):
-    """The demo's page files in order, as bytes: 1.dat, 2.dat, ..."""
+    """The demo's pages in order (1.dat, 2.dat, ...), as the caller gets them."""
     pages = []
     n = 1
     while os.path.exists(os.path.join(demo_dir, f"{n}.dat")):
         with open(os.path.join(demo_dir, f"{n}.dat"), "rb") as f:
-            pages.append(f.read())
+            pages.append(page_screen(f.read()))
         n += 1
     return pages
+
+
+def demo_sauce_trailers(demo_dir):
+    """The bytes that the demo's pages keep from the caller: each SAUCE
+    record with its comment block and the Ctrl-Z before them."""
+    trailers = []
+    n = 1
+    while os.path.exists(os.path.join(demo_dir, f"{n}.dat")):
+        with open(os.path.join(demo_dir, f"{n}.dat"), "rb") as f:
+            data = f.read()
+        if len(page_screen(data)) < len(data):
+            trailers.append(data[len(page_screen(data)):])
+        n += 1
+    return trailers
 
 
 def drop_file_lines(path):
@@ -89,12 +124,15 @@ def drop_file_lines(path):
 
 
 class PtyCaller:
-    """The caller's end of a pty: collects everything the door sends."""
+    """The caller's end of a pty: collects everything the door sends.
+    raw=False leaves the pty in its default cooked modes, as a board's
+    forkpty hands it to the door."""
 
-    def __init__(self):
+    def __init__(self, raw=True):
         self.master, self.slave = pty.openpty()
-        # What a BBS hands a door: an 8-bit clean line, no echo.
-        tty.setraw(self.slave)
+        if raw:
+            # An 8-bit clean line, no echo, for tests about the door alone.
+            tty.setraw(self.slave)
         self.received = bytearray()
         self.mark = 0  # expect() searches from here on
 
@@ -167,6 +205,46 @@ def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None):
             stderr.close()
 
 
+def start_board_door(kivo, cwd, argv, caller, env=None, stderr_path=None):
+    """Starts the door as a board does in FOSSIL mode: its own session, with
+    the caller's pty as standard input, output and controlling terminal. The
+    door's descriptors share the open file of caller.slave, so the test sees
+    the file status flags the door leaves on it. setsid(1) takes the session
+    and the terminal and then becomes the door (it forks only for a process
+    group leader, which a fresh child is not), so the process is the door's;
+    no preexec_fn, so calls may be started from several threads."""
+    stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
+    try:
+        proc = subprocess.Popen(["setsid", "--ctty", kivo] + argv, cwd=cwd, stdin=caller.slave,
+                                stdout=caller.slave, stderr=stderr, env=env)
+    finally:
+        if stderr_path:
+            stderr.close()
+    return proc
+
+
+def check_board_door(proc):
+    """Once the door has started: it leads its own session."""
+    check(os.getsid(proc.pid) == proc.pid, "the door does not lead its own session")
+
+
+def line_state(fd):
+    """The termios settings and the file status flags of a descriptor."""
+    return termios.tcgetattr(fd), fcntl.fcntl(fd, fcntl.F_GETFL)
+
+
+def write_board_drop_file(door_dir):
+    """Replaces the demo's DOOR.SYS by the same lines in door.sys, LF-only,
+    as Linux boards write it."""
+    with open(os.path.join(door_dir, "DOOR.SYS"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    os.remove(os.path.join(door_dir, "DOOR.SYS"))
+    path = os.path.join(door_dir, "door.sys")
+    with open(path, "wb") as f:
+        f.write(b"\n".join(lines))
+    return path
+
+
 def wait_exit(proc, timeout=TIMEOUT):
     try:
         return proc.wait(timeout=timeout)
@@ -217,6 +295,10 @@ def run_caller_session(kivo, demo_dir, argv, stdin, stdout, caller, env=None):
         caller.expect(b"Thank you for using ", proc=proc)
         code = wait_exit(proc)
         caller.drain()
+        trailers = demo_sauce_trailers(door_dir)
+        check(trailers, "no demo page carries a SAUCE record")
+        for trailer in trailers:
+            check(trailer[-128:] not in caller.received, "a page's SAUCE record reached the caller")
         return code, door_dir, len(pages)
     finally:
         if proc.poll() is None:
