@@ -76,14 +76,11 @@ int ConsoleRunShell(const std::string& program, const std::function<void()>& wat
 using ShellRunner = std::function<int(const std::string& program, const std::function<void()>& watch)>;
 void ConsoleUseShell(ShellRunner runner);
 
-// Replaces the key source (tests install ScriptedKeys); nullptr goes back to
-// the scripted keyboard of TestKeys().
+// Replaces the key source (the seam through which tests type keys); nullptr
+// leaves the console without a keyboard, as a headless one is.
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys);
 // A fresh headless console: blank model, window 1-25, cursor 1,1, attr 7,
 // no keys, no view (and none allowed), the shell on the sysop's terminal.
-// Tests call it before each case.
 void ConsoleReset();
-// The scripted keyboard installed by ConsoleReset.
-ScriptedKeys& TestKeys();
 
 }  // namespace door

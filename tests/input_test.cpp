@@ -15,6 +15,7 @@
 #include "jmblin/sysop_keys.h"
 #include "serial/serial.h"
 #include "support/clock.h"
+#include "support/test_clock.h"
 #include "support/dos_services.h"
 
 namespace door::test {
