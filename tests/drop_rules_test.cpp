@@ -365,5 +365,27 @@ TEST_F(WriteBackTest, WriteDropLinesEndsEveryLineWithCrLf) {
   EXPECT_EQ(ReadFile("OUT.TXT"), "short\r\n");
 }
 
+// A Ctrl-Z is data while data follows it; at the end of what is written it
+// would read back as the end of the file, so it is left out there and the
+// file reads back as written.
+TEST_F(WriteBackTest, WrittenLinesReadBackAsWritten) {
+  const std::vector<std::string> cases[] = {
+      {"a", "\x1a"},
+      {"a", "\x1a\x1a", "", "\x1a"},
+      {"\x1a", "b"},
+      {"a\x1a", "b\x1a"},
+  };
+  for (const std::vector<std::string>& lines : cases) {
+    WriteDropLines("OUT.TXT", lines);
+    const std::string written = ReadFile("OUT.TXT");
+    const std::vector<std::string> back = ReadDropLines("OUT.TXT", lines.size(), false);
+    WriteDropLines("OUT.TXT", back);
+    EXPECT_EQ(ReadFile("OUT.TXT"), written) << testing::PrintToString(lines);
+    EXPECT_EQ(ReadDropLines("OUT.TXT", lines.size(), false), back);
+  }
+  WriteDropLines("OUT.TXT", {"a\x1a", "\x1a", "b\x1a", "\x1a"});
+  EXPECT_EQ(ReadFile("OUT.TXT"), "a\x1a\r\n\x1a\r\nb\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace door::test
