@@ -4,6 +4,7 @@
 // so a call that ends normally never changes what it did not touch.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(ReadInto(row, name));
   FUZZ_CHECK(Run(row.write).how == Ended::Returned);
-  FUZZ_CHECK(ReadBytes(name) == first);
+  const std::string second = ReadBytes(name);
+  if (second != first) {
+    std::fprintf(stderr, "%s: the first write-back (%zu bytes) and the second (%zu) differ\n",
+                 name.c_str(), first.size(), second.size());
+    std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first.c_str(), second.c_str());
+  }
+  FUZZ_CHECK(second == first);
   return 0;
 }
