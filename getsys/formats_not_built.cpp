@@ -33,8 +33,5 @@ void ReadUsersSys() { FormatNotSupported(2, "USERS.SYS"); }
 void ReadCallinfoBbs() { FormatNotSupported(4, "CALLINFO.BBS"); }
 void ReadDorinfoDef() { FormatNotSupported(6, "DORINFOx.DEF"); }
 void ReadSfdoorsDat() { FormatNotSupported(7, "SFDOORS.DAT"); }
-void ReadUserinfoDat() { FormatNotSupported(8, "USERINFO.DAT"); }
-void ReadGtuserBbs() { FormatNotSupported(9, "GTUSER.BBS"); }
-void ReadTribbsSys() { FormatNotSupported(10, "TRIBBS.SYS"); }
 
 }  // namespace door

@@ -31,14 +31,16 @@ void WriteDropFile() {
       return;
     case 8:
       if (ds.logOffRequested) ds.userInfoLogOffFlag.assign(1, 'Y');
-      WriterNotBuilt();
+      WriteUserinfoDat();
+      return;
+    case 10:
+      WriteTribbsSys();
       return;
     case 1:
     case 2:
     case 4:
     case 6:
     case 7:
-    case 10:
       WriterNotBuilt();
       return;
     default:

@@ -7,12 +7,13 @@
 
 namespace door {
 
-// Writes the drop file back by dropFileType: DOOR.SYS for 3; nothing for 5
-// and 9 (GTUSER.BBS is never written back); for 8 the log-off mark is set
-// first when logOffRequested. A type without a writer in this build (1, 2,
-// 4, 6, 7, 8, 10) and any other value (0 when no drop file was read) show
-// the "Error writing System File!!" banner for 4 seconds and return, so the
-// shutdown goes on and the BBS keeps its own file.
+// Writes the drop file back by dropFileType: DOOR.SYS for 3, USERINFO.DAT
+// for 8 (the log-off mark set first when logOffRequested), TRIBBS.SYS for
+// 10; nothing for 5 and 9 (GTUSER.BBS is never written back). A type
+// without a writer in this build (1, 2, 4, 6, 7) and any other value (0
+// when no drop file was read) show the "Error writing System File!!" banner
+// for 4 seconds and return, so the shutdown goes on and the BBS keeps its
+// own file.
 void WriteDropFile();
 
 // Writes lines, each with CR LF, replacing the file in one step (written
@@ -26,6 +27,14 @@ void WriteDropLines(const std::string& path, const std::vector<std::string>& lin
 void WriteDoorSys();
 // How many lines WriteDoorSys writes for the current DoorState: 32, 33 or 52.
 size_t DoorSysLineCount();
+
+// Rewrites dropFilePath as USERINFO.DAT, all 19 lines, under the trap at
+// location 76. The DOOR.SYS beside it is left as the BBS wrote it.
+void WriteUserinfoDat();
+
+// Rewrites dropFilePath as TRIBBS.SYS, all 18 lines, under the trap at
+// location 74.
+void WriteTribbsSys();
 
 // The "ERROR!" banner with "Error writing System File!!" on the local
 // screen, held 4 seconds.

@@ -1,0 +1,27 @@
+#include <string>
+#include <vector>
+
+#include "getsys/drop_files.h"
+#include "getsys/tribbs_sys_table.h"
+#include "jmblin/door_state.h"
+#include "support/failure.h"
+
+namespace door {
+
+void ReadTribbsSys() {
+  TrapScope trap(kTribbsSysLocation);
+  ds.dropFileType = 10;
+  CheckDropFile(ds.dropFilePath, kTribbsSysLocation);
+  const std::vector<std::string> lines =
+      ReadDropLines(ds.dropFilePath, kTribbsSysLines, /*trim=*/false);
+  // In line order: line 14 may copy the connect speed that line 13 set.
+  ReadTableLines(kTribbsSys, lines);
+  // What the file does not say: the caller is shown locally, logged on now,
+  // and has no earlier call on record.
+  ds.screenDisplay = -1;
+  SetLoginTimeToNow();
+  ds.timesOn = 1;
+  ds.lastCallDate = "01-01-80";
+}
+
+}  // namespace door

@@ -1,0 +1,13 @@
+#include "getsys/userinfo_dat_table.h"
+#include "jmblin/door_state.h"
+#include "putsys/drop_writers.h"
+#include "support/failure.h"
+
+namespace door {
+
+void WriteUserinfoDat() {
+  TrapScope trap(kUserinfoDatWriterLocation);
+  WriteDropLines(ds.dropFilePath, WriteTableLines(kUserinfoDat, kUserinfoDatLines));
+}
+
+}  // namespace door
