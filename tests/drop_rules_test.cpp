@@ -247,8 +247,7 @@ TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
   const UnreadCase cases[] = {
       {"PCBOARD.SYS", ReadPcboardSys, 1},   {"USERS.SYS", ReadUsersSys, 2},
       {"CALLINFO.BBS", ReadCallinfoBbs, 4}, {"DORINFOx.DEF", ReadDorinfoDef, 6},
-      {"SFDOORS.DAT", ReadSfdoorsDat, 7},   {"USERINFO.DAT", ReadUserinfoDat, 8},
-      {"GTUSER.BBS", ReadGtuserBbs, 9},     {"TRIBBS.SYS", ReadTribbsSys, 10},
+      {"SFDOORS.DAT", ReadSfdoorsDat, 7},
   };
   for (const UnreadCase& c : cases) {
     ResetDoorState();
@@ -283,7 +282,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 4, 6, 7, 8, 10, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 4, 6, 7, 11, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = type;
@@ -314,11 +313,13 @@ TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
 
 TEST_F(WriteBackTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
   ds.dropFileType = 8;
+  ds.dropFilePath = "USERINFO.DAT";
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "");
   ds.logOffRequested = 1;
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "Y");
+  EXPECT_FALSE(ShowsWriteError());
 }
 
 TEST_F(WriteBackTest, DoorSysTypeWritesTheFile) {

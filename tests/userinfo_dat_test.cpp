@@ -1,0 +1,326 @@
+// USERINFO.DAT: read over the DOOR.SYS beside it, written back line for line
+// with the caller's time and the log-off mark; the DOOR.SYS stays as it was.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "case_names.h"
+#include "drop_file_text.h"
+#include "getsys/drop_files.h"
+#include "getsys/userinfo_dat_table.h"
+#include "jmblin/door_error.h"
+#include "jmblin/door_exit.h"
+#include "jmblin/door_init.h"
+#include "jmblin/door_state.h"
+#include "jmblin/status_line.h"
+#include "putsys/drop_writers.h"
+#include "sample_door_sys.h"
+#include "support/door_test.h"
+
+namespace door::test {
+namespace {
+
+// A remote caller's file, every line a value that comes back unchanged when
+// nothing about the call changed.
+const std::vector<std::string> kFullFile = {
+    "DANA WHITFIELD",  // 1 caller's name
+    "19200",           // 2 connect speed
+    "MNP",             // 3
+    "Y",               // 4 ANSI in non-graphics mode
+    "N",               // 5 error-correcting link
+    "13:58 12-21-94",  // 6 logon time
+    "COLOR",           // 7
+    "45",              // 8 minutes left
+    "DW",              // 9
+    "24",              // 10
+    "3",               // 11
+    "NOVICE",          // 12
+    "1",               // 13
+    "PRO",             // 14
+    "DANA W",          // 15 alias
+    "N",               // 16 log-off mark
+    "123456",          // 17
+    "654321",          // 18
+    "12-18-94",        // 19 last new-files scan
+};
+
+class UserinfoDatTest : public DoorTest {
+ protected:
+  // The DOOR.SYS a board writes beside it, then the file itself, read as
+  // start-up reads them: DOOR.SYS first, USERINFO.DAT over it.
+  void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+    WriteFile("DOOR.SYS", SampleDoorSys());
+    WriteFile("USERINFO.DAT", Joined(lines, end));
+    ds.dropFilePath = "DOOR.SYS";
+    ReadDoorSys();
+    ds.dropFilePath = "USERINFO.DAT";
+    ReadUserinfoDat();
+  }
+  std::vector<std::string> WriteBack() {
+    WriteUserinfoDat();
+    return WrittenLines(ReadFile("USERINFO.DAT"));
+  }
+};
+
+TEST(UserinfoDatTable, EveryLineIsReadAndWrittenBack) {
+  for (const DropLine& row : kUserinfoDat) {
+    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
+    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
+  }
+}
+
+TEST_F(UserinfoDatTest, ItsLinesReplaceWhatDoorSysGaveAndTheRestStays) {
+  ReadLines(kFullFile);
+  EXPECT_EQ(ds.dropFileType, 8);
+  // From USERINFO.DAT, over the DOOR.SYS values.
+  EXPECT_EQ(ds.userName, "DANA WHITFIELD");
+  EXPECT_EQ(ds.connectSpeed, "19200");
+  EXPECT_EQ(ds.callInfoLine27, "MNP");
+  EXPECT_EQ(ds.ansiNgText, "Y");
+  EXPECT_EQ(ds.errorCorrected, 0);  // DOOR.SYS line 38 said Y
+  EXPECT_EQ(ds.logonTimeText, "13:58 12-21-94");
+  EXPECT_EQ(ds.loginTime, "13:58");
+  EXPECT_EQ(ds.loginMinute, 13 * 60 + 58);
+  EXPECT_EQ(ds.callInfoLine10, "COLOR");
+  EXPECT_EQ(ds.timeLeftAtStart, 45);
+  EXPECT_EQ(ds.userInfoLine9, "DW");
+  EXPECT_EQ(ds.userInfoLine10, 24);
+  EXPECT_EQ(ds.userInfoLine11, 3);
+  EXPECT_EQ(ds.userInfoLine12, "NOVICE");
+  EXPECT_EQ(ds.userInfoLine13, 1);
+  EXPECT_EQ(ds.callInfoLine36, "PRO");
+  EXPECT_EQ(ds.alias, "DANA W");
+  EXPECT_EQ(ds.userInfoLogOffFlag, "N");
+  EXPECT_EQ(ds.userInfoLine17, 123456);
+  EXPECT_EQ(ds.userInfoLine18, 654321);
+  EXPECT_EQ(ds.lastScanDate, "12-18-94");
+  // Only DOOR.SYS carries these.
+  EXPECT_EQ(ds.comPortName, "COM1:");
+  EXPECT_EQ(ds.comPort, 1);
+  EXPECT_EQ(ds.nodeNumber, 1);
+  EXPECT_EQ(ds.lockedSpeed, "38400");
+  EXPECT_EQ(ds.securityLevel, 100);
+  EXPECT_EQ(ds.city, "ANYTOWN, ST");
+  EXPECT_EQ(ds.graphicsMode, "GR");
+  EXPECT_EQ(ds.colorMode, -1);
+  EXPECT_EQ(ds.screenDisplay, -1);
+  EXPECT_EQ(ds.lastCallDate, "12-20-94");
+}
+
+// After a call, only the lines of what changed differ from what was read,
+// and the DOOR.SYS beside the file is never rewritten.
+struct WriteBackCase {
+  const char* name;
+  std::function<void()> change;
+  std::map<int, std::string> changedLines;
+};
+
+void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
+
+class UserinfoDatWriteBack : public UserinfoDatTest,
+                             public ::testing::WithParamInterface<WriteBackCase> {};
+
+TEST_P(UserinfoDatWriteBack, OnlyChangedLinesDiffer) {
+  ReadLines(kFullFile);
+  ds.timeLeft = ds.timeLeftAtStart;
+  GetParam().change();
+  WriteDropFile();
+  EXPECT_EQ(WrittenLines(ReadFile("USERINFO.DAT")), WithLines(kFullFile, GetParam().changedLines));
+  EXPECT_EQ(ReadFile("DOOR.SYS"), SampleDoorSys());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, UserinfoDatWriteBack,
+    ::testing::Values(
+        WriteBackCase{"NothingChanged", [] {}, {}},
+        WriteBackCase{"TimeSpent", [] { ds.timeLeft = 31; }, {{8, "31"}}},
+        WriteBackCase{"LogOff", [] { ds.logOffRequested = 1; }, {{16, "Y"}}},
+        // Fields that only DOOR.SYS carries go nowhere.
+        WriteBackCase{"DoorSysFieldsChanged",
+                      [] {
+                        ds.securityLevel = 120;
+                        ds.pageBell = -1;
+                      },
+                      {}}),
+    [](const ::testing::TestParamInfo<WriteBackCase>& param) { return param.param.name; });
+
+// Single lines whose reading or writing is more than a plain field.
+struct LineCase {
+  int line;
+  const char* text;
+  std::function<void()> check;
+  const char* writtenBack;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << "line " << c.line << " \"" << c.text << '"';
+}
+
+class UserinfoDatLine : public UserinfoDatTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(UserinfoDatLine, ReadsAndWritesBack) {
+  const LineCase& c = GetParam();
+  ReadLines(WithLines(kFullFile, {{c.line, c.text}}));
+  c.check();
+  ds.timeLeft = ds.timeLeftAtStart;
+  const std::vector<std::string> written = WriteBack();
+  ASSERT_EQ(written.size(), kUserinfoDatLines);
+  EXPECT_EQ(written[static_cast<size_t>(c.line) - 1], c.writtenBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UserinfoDatLine,
+    ::testing::Values(
+        // line 2 is the connect speed whatever DOOR.SYS said.
+        LineCase{2, "LOCAL", [] { EXPECT_EQ(ds.connectSpeed, "LOCAL"); }, "LOCAL"},
+        // line 5: "Y" exactly, over DOOR.SYS line 38 either way.
+        LineCase{5, "Y", [] { EXPECT_EQ(ds.errorCorrected, -1); }, "Y"},
+        LineCase{5, "y", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "N"},
+        // line 6: the time of the call is its first five characters without
+        // blanks; the line itself goes back as read.
+        LineCase{6, "9:30 am",
+                 [] {
+                   EXPECT_EQ(ds.loginTime, "9:30");
+                   EXPECT_EQ(ds.loginMinute, 9 * 60 + 30);
+                 },
+                 "9:30 am"},
+        LineCase{6, "",
+                 [] {
+                   EXPECT_EQ(ds.loginTime, "");
+                   EXPECT_EQ(ds.loginMinute, 0);
+                 },
+                 ""},
+        // line 16 goes back as read when there was no log-off.
+        LineCase{16, "X", [] { EXPECT_EQ(ds.userInfoLogOffFlag, "X"); }, "X"},
+        // numbers without blanks or leading zeros, 32 bits on lines 17 and 18.
+        LineCase{17, "  0042", [] { EXPECT_EQ(ds.userInfoLine17, 42); }, "42"},
+        LineCase{18, "2000000000", [] { EXPECT_EQ(ds.userInfoLine18, 2000000000); },
+                 "2000000000"},
+        LineCase{10, " 7 ", [] { EXPECT_EQ(ds.userInfoLine10, 7); }, "7"},
+        // texts lose their outer blanks.
+        LineCase{19, "  12-18-94  ", [] { EXPECT_EQ(ds.lastScanDate, "12-18-94"); }, "12-18-94"},
+        LineCase{1, " DANA WHITFIELD ", [] { EXPECT_EQ(ds.userName, "DANA WHITFIELD"); },
+                 "DANA WHITFIELD"}),
+    [](const auto& p) {
+      return CaseName(p.index, "line" + std::to_string(p.param.line) + "_" + p.param.text);
+    });
+
+TEST_F(UserinfoDatTest, LogOffMarksLine16WhateverItHeld) {
+  for (const char* held : {"N", "Y", "", "X"}) {
+    ReadLines(WithLines(kFullFile, {{16, held}}));
+    ds.timeLeft = ds.timeLeftAtStart;
+    ds.logOffRequested = 1;
+    WriteUserinfoDat();
+    EXPECT_EQ(WrittenLines(ReadFile("USERINFO.DAT")).at(15), "Y") << "held " << held;
+  }
+}
+
+TEST_F(UserinfoDatTest, ShortFileReadsEmptyOverDoorSysAndIsWrittenWhole) {
+  const std::vector<std::string> first7(kFullFile.begin(), kFullFile.begin() + 7);
+  ReadLines(first7);
+  EXPECT_EQ(ds.userName, "DANA WHITFIELD");
+  EXPECT_EQ(ds.timeLeftAtStart, 0);
+  EXPECT_EQ(ds.alias, "");  // DOOR.SYS said JQ
+  EXPECT_EQ(ds.lastScanDate, "");
+  EXPECT_EQ(ds.userInfoLine18, 0);
+
+  ds.timeLeft = 0;
+  std::vector<std::string> expected = first7;
+  for (const char* rest : {"0", "", "0", "0", "", "0", "", "", "", "0", "0", ""})
+    expected.push_back(rest);
+  EXPECT_EQ(WriteBack(), expected);
+}
+
+// As a board on Linux writes it: lower-case names, LF-only line ends, the
+// last line without its end.
+TEST_F(UserinfoDatTest, LowerCaseLfOnlyFilesFoundAndOnlyUserinfoReplaced) {
+  std::filesystem::create_directory(dir() / "node2");
+  const std::string doorSys = Joined(SampleDoorSysLines(), "\n");
+  WriteFile("node2/door.sys", doorSys);
+  std::string userinfo = Joined(kFullFile, "\n");
+  userinfo.pop_back();
+  WriteFile("node2/userinfo.dat", userinfo);
+  ds.dropFilePath = "NODE2\\DOOR.SYS";
+  ReadDoorSys();
+  ds.dropFilePath = "NODE2\\USERINFO.DAT";
+  ReadUserinfoDat();
+  EXPECT_EQ(ds.userName, "DANA WHITFIELD");
+  EXPECT_EQ(ds.lastScanDate, "12-18-94");
+
+  ds.timeLeft = 40;
+  WriteDropFile();
+  EXPECT_EQ(ReadFile("node2/userinfo.dat"), Joined(WithLines(kFullFile, {{8, "40"}})));
+  EXPECT_EQ(ReadFile("node2/door.sys"), doorSys);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir() / "node2"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"door.sys", "userinfo.dat"}));
+}
+
+TEST_F(UserinfoDatTest, MissingFileReportsError53AtLocation75) {
+  WriteFile("DOOR.SYS", SampleDoorSys());
+  ds.dropFilePath = "DOOR.SYS";
+  ReadDoorSys();
+  ds.dropFilePath = "USERINFO.DAT";
+  EXPECT_EQ(RunDoor(+[] { ReadUserinfoDat(); }), 0);
+  EXPECT_EQ(ds.dropFileType, 8);
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"),
+            "Jambline: ERROR #  53  in Line 75  ON 12-21-1994 AT 14:05:13\r\n");
+}
+
+TEST_F(UserinfoDatTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
+  const DoorFailure failure = FailureOf([this] { ReadLines(WithLines(kFullFile, {{11, "40000"}})); });
+  EXPECT_EQ(failure.errorNumber, 6);
+  EXPECT_EQ(failure.location, 75);
+}
+
+TEST_F(UserinfoDatTest, WriteThatFailsIsTrappedAtTheWritersLocation) {
+  ReadLines(kFullFile);
+  ds.dropFilePath = "NO-SUCH-DIR\\USERINFO.DAT";
+  const DoorFailure failure = FailureOf([] { WriteUserinfoDat(); });
+  EXPECT_NE(failure.errorNumber, 0);
+  EXPECT_EQ(failure.location, 76);
+}
+
+// The whole call through start-up and shutdown: DOOR.SYS of the directory
+// first, the caller logged off at the end, exit code 1 for the BBS.
+class UserinfoDatCall : public UserinfoDatTest {
+ protected:
+  void TearDown() override {
+    SetCommandTail("");
+    UserinfoDatTest::TearDown();
+  }
+};
+
+TEST_F(UserinfoDatCall, StartsFromBothFilesAndLogsOffWithExitCode1) {
+  std::filesystem::create_directory(dir() / "bbs");
+  const std::string doorSys = Joined(SampleDoorSysLines({.port = "COM0"}), "\n");
+  WriteFile("bbs/door.sys", doorSys);
+  WriteFile("bbs/userinfo.dat", Joined(WithLines(kFullFile, {{2, "LOCAL"}}), "\n"));
+  WriteFile("kivo.cfg", Joined({"bbs/userinfo.dat", "Kivo BBS", "Sam", "Sysop"}, "\n"));
+  SetCommandTail("kivo.cfg");
+  ds.doorName = "BBS Kivo";
+
+  EXPECT_EQ(RunDoor(+[] { DoorInit(); }), 0);
+  EXPECT_EQ(ds.dropFileType, 8);
+  EXPECT_EQ(ds.dropFilePath, "BBS/USERINFO.DAT");
+  EXPECT_EQ(ds.userName, "DANA WHITFIELD");
+  EXPECT_EQ(ds.firstName, "DANA");
+  EXPECT_EQ(ds.localMode, 1);
+
+  clock().AdvanceSeconds(5 * 60);
+  TimeAccounting();  // as the input loop keeps it
+  EXPECT_EQ(RunDoor(+[] { DoorExit("G"); }), 1);
+  EXPECT_EQ(WrittenLines(ReadFile("bbs/userinfo.dat")),
+            WithLines(kFullFile, {{2, "LOCAL"}, {8, "40"}, {16, "Y"}}));
+  EXPECT_EQ(ReadFile("bbs/door.sys"), doorSys);
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), "");
+}
+
+}  // namespace
+}  // namespace door::test
