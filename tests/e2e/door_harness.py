@@ -10,6 +10,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -89,12 +90,19 @@ def drop_file_lines(path):
 
 
 class PtyCaller:
-    """The caller's end of a pty: collects everything the door sends."""
+    """The caller's end of a pty: collects everything the door sends.
 
-    def __init__(self):
-        self.master, self.slave = pty.openpty()
-        # What a BBS hands a door: an 8-bit clean line, no echo.
-        tty.setraw(self.slave)
+    Without a master it opens a pty of its own and sets it raw; given the
+    master side of one that a board's forkpty made (ForkedDoor), it leaves
+    the line's modes to the door."""
+
+    def __init__(self, master=None):
+        if master is None:
+            self.master, self.slave = pty.openpty()
+            # What a BBS hands a door: an 8-bit clean line, no echo.
+            tty.setraw(self.slave)
+        else:
+            self.master, self.slave = master, None
         self.received = bytearray()
         self.mark = 0  # expect() searches from here on
 
@@ -149,6 +157,8 @@ class PtyCaller:
 
     def close(self):
         for fd in (self.slave, self.master):
+            if fd is None:
+                continue
             try:
                 os.close(fd)
             except OSError:
@@ -165,6 +175,47 @@ def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None):
     finally:
         if stderr_path:
             stderr.close()
+
+
+class ForkedDoor:
+    """The door started as a board's forkpty starts it: in a new session
+    whose controlling terminal, standard input and output are a fresh pty in
+    its default (cooked) modes; stderr goes to a file. `master` is the
+    caller's side. Answers poll(), wait(timeout), kill() and returncode as a
+    subprocess.Popen does."""
+
+    def __init__(self, kivo, cwd, argv, stderr_path, env=None):
+        pid, master = pty.fork()
+        if pid == 0:
+            try:
+                os.chdir(cwd)
+                err = os.open(stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+                os.dup2(err, 2)
+                os.execve(kivo, [kivo] + argv, env if env is not None else os.environ)
+            finally:
+                os._exit(127)
+        self.pid = pid
+        self.master = master
+        self.returncode = None
+
+    def poll(self):
+        if self.returncode is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.returncode = os.waitstatus_to_exitcode(status)
+        return self.returncode
+
+    def wait(self, timeout=None):
+        deadline = None if timeout is None else time.monotonic() + timeout
+        while self.poll() is None:
+            if deadline is not None and time.monotonic() >= deadline:
+                raise subprocess.TimeoutExpired(f"kivo (pid {self.pid})", timeout)
+            time.sleep(0.02)
+        return self.returncode
+
+    def kill(self):
+        if self.poll() is None:
+            os.kill(self.pid, signal.SIGKILL)
 
 
 def wait_exit(proc, timeout=TIMEOUT):

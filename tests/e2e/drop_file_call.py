@@ -1,0 +1,93 @@
+"""One short call of the real door started from a drop file as a board on
+Linux writes it (lower-case name, LF-only lines), over a pty that the board's
+forkpty made: cooked, the door's controlling terminal, its standard input and
+output, with /FD. The caller answers the ANSI probe, reads the first page,
+and leaves with Q and Q."""
+
+import os
+
+import door_harness as h
+
+BBS_NAME = b"Harbour Lights"
+
+
+def lf_lines(lines):
+    """Lines as a board on Linux writes them: each ended by a lone LF."""
+    return b"".join(line + b"\n" for line in lines)
+
+
+def short_call(kivo, demo_dir, files, config_lines, asked_for_colour=False):
+    """Runs the call in a private copy of the demo whose DOOR.SYS is replaced
+    by `files` (path in the door's directory -> bytes) and whose kivo.cfg
+    holds config_lines. When the drop file says nothing of colour
+    (asked_for_colour), the caller answers the door's colour question with Y.
+    Returns (exit code, door directory); the caller removes
+    h.work_dir(door directory)."""
+    work, door_dir = h.copy_demo(demo_dir)
+    os.remove(os.path.join(door_dir, "DOOR.SYS"))
+    for name, content in files.items():
+        path = os.path.join(door_dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+    with open(os.path.join(door_dir, "kivo.cfg"), "wb") as f:
+        f.write(lf_lines(config_lines))
+    first_page = h.demo_pages(door_dir)[0]
+
+    door = h.ForkedDoor(kivo, door_dir, ["kivo.cfg", "/FD"], os.path.join(work, "stderr.txt"))
+    caller = h.PtyCaller(master=door.master)
+    try:
+        caller.expect(h.PROBE, proc=door)
+        caller.send(h.PROBE_ANSWER)
+        if asked_for_colour:
+            caller.expect(b"Type Y to switch to Color", proc=door)
+            # The key wait's empty prompt, without colour yet.
+            caller.expect(b"\x1b[1;1f\x1b[0m", proc=door)
+            caller.send(b"Y")
+        caller.expect(h.TITLE, proc=door)
+        caller.expect(b"Quit to " + BBS_NAME, proc=door)
+        caller.press(b" ", proc=door)
+        caller.expect(first_page, proc=door)
+        caller.expect(b"to Quit", proc=door)
+        caller.press(b"Q", proc=door)
+        caller.expect(h.TITLE, proc=door)
+        caller.press(b"q", proc=door)
+        caller.expect(b"Thank you for using ", proc=door)
+        code = h.wait_exit(door)
+        caller.drain()
+        return code, door_dir
+    except BaseException:
+        door.kill()
+        door.wait()
+        with open(os.path.join(work, "stderr.txt"), "rb") as f:
+            err = f.read()
+        if err:
+            print(f"door's stderr: {err!r}")
+        raise
+    finally:
+        caller.close()
+
+
+def check_read_by(door_dir, caller_name):
+    """The reader log names the caller the drop file gave."""
+    with open(os.path.join(door_dir, "BBSKIVO.LOG"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    h.check(len(lines) == 3 and lines[2] == b"", f"reader log: {lines!r}")
+    h.check(lines[1].startswith(caller_name + b" read to screen  "),
+            f"reader log line: {lines[1]!r}")
+    h.check(not os.path.exists(os.path.join(door_dir, "JMBLIN.ERR")), "an error was reported")
+
+
+def check_written_back(path, read_lines, time_line, minutes):
+    """The drop file written back whole with CR LF: every line as read but
+    the time left (1-based time_line), which is `minutes` or, when a minute
+    boundary passed during the call, one less."""
+    written = h.drop_file_lines(path)
+    h.check(len(written) == len(read_lines),
+            f"{path} written back with {len(written)} lines: {written!r}")
+    for n, (got, was) in enumerate(zip(written, read_lines), start=1):
+        if n == time_line:
+            h.check(got in (str(minutes).encode(), str(minutes - 1).encode()),
+                    f"line {n} (time left): {got!r}")
+        else:
+            h.check(got == was, f"line {n}: {got!r}, read as {was!r}")

@@ -1,0 +1,35 @@
+"""A caller announced in TRIBBS.SYS, its last line without a line end: the
+door starts from it and writes all 18 lines back with the time left. The
+file tells whether the caller has ANSI but not whether they want colour, so
+the door asks."""
+
+import os
+import shutil
+import sys
+
+import door_harness as h
+import drop_file_call as call
+
+TRIBBS = [b"42", b"DANA WHITFIELD", b"LIGHTHOUSE", b"50", b"N", b"Y", b"60", b"218-555-0142",
+          b"Lakeside, MN", b"04/17/68", b"1", b"1", b"38400", b"38400", b"Z", b"Y",
+          b"Harbour Lights", b"MAX HOLLOWAY"]
+
+
+def test(kivo, demo_dir):
+    door_dir = None
+    try:
+        code, door_dir = call.short_call(
+            kivo, demo_dir, {"node1/tribbs.sys": call.lf_lines(TRIBBS)[:-1]},
+            [b"node1/tribbs.sys", call.BBS_NAME, b"Max", b"Holloway"], asked_for_colour=True)
+        h.check(code == 0, f"exit code {code}")
+        call.check_read_by(door_dir, b"DANA WHITFIELD")
+        node = os.path.join(door_dir, "node1")
+        call.check_written_back(os.path.join(node, "tribbs.sys"), TRIBBS, 7, 60)
+        h.check(os.listdir(node) == ["tribbs.sys"], f"files left beside it: {os.listdir(node)}")
+    finally:
+        if door_dir:
+            shutil.rmtree(h.work_dir(door_dir), ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(h.main(test))
