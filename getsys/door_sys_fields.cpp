@@ -1,7 +1,7 @@
 #include <string>
 
+#include "base/door_state.h"
 #include "getsys/door_sys_table.h"
-#include "jmblin/door_state.h"
 #include "support/text.h"
 
 namespace door::doorsys {

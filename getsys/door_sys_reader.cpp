@@ -1,17 +1,17 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "getsys/door_sys_table.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
 #include "support/failure.h"
 
 namespace door {
 
 void ReadDoorSys() {
-  TrapScope trap(kDoorSysLocation);
-  ds.dropFileType = 3;
-  CheckDropFile(ds.dropFilePath, kDoorSysLocation);
+  TrapScope trap(loc::kDoorSysReader);
+  ds.dropFileType = DropFileType::DoorSys;
+  CheckDropFile(ds.dropFilePath, loc::kDoorSysReader);
   const std::vector<std::string> lines = ReadDropLines(ds.dropFilePath, kDoorSysLines);
   ReadTableLines(kDoorSys, lines);
   // Line 1 decides whether the call is local; a local call's speed is

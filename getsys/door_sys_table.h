@@ -6,11 +6,10 @@
 #include <string>
 
 #include "getsys/line_fields.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
-inline constexpr int16_t kDoorSysLocation = 30;        // the reader's trap location
-inline constexpr int16_t kDoorSysWriterLocation = 31;  // the writer's trap location
 inline constexpr size_t kDoorSysLines = 52;
 
 // The lines whose reading or writing is more than a plain field.

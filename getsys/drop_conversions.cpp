@@ -1,8 +1,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/door_state.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
 #include "support/dos_services.h"
 
 namespace door {

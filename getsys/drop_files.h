@@ -22,19 +22,21 @@ double NumericValue(std::string_view text);
 int16_t NumericValue16(std::string_view text);
 int32_t NumericValue32(std::string_view text);
 
-// Format chosen by the end of an upper-cased path: the dropFileType it
-// reads, or 0 when no test holds. The tests run in a fixed order, the first
-// that holds wins; a path shorter than a name simply does not end in it.
-int16_t DropFileTypeForPath(std::string_view upperPath);
+// No BBS writes a drop file near this size; anything larger is damaged or
+// not a drop file, and is refused rather than read into memory.
+constexpr int64_t kMaxDropFileBytes = int64_t{1} << 20;
 
-
-// Returns when the file can be opened for reading. Otherwise shows "Error
+// Returns when the file can be opened for reading and is a regular file
+// (links followed) of at most kMaxDropFileBytes. Otherwise (a device, a
+// FIFO, a directory, a larger file included) shows "Error
 // reading System File!!" on the cleared local screen, waits up to 4 seconds
 // (a local key ends the wait) and ends through DoorError(53, location).
 void CheckDropFile(const std::string& path, int16_t location);
 
-// Reads up to count lines through the file-name layer (CR LF or a lone LF
-// end a line; a Ctrl-Z ends a DOS text file); lines the file lacks are
+// Reads up to count lines of a regular file of at most kMaxDropFileBytes
+// through the file-name layer (CR LF or a lone LF
+// end a line; a Ctrl-Z after the last line ends a DOS text file, one with
+// data after it is part of its line); lines the file lacks are
 // empty, so the result always holds count lines. Blanks (spaces, not tabs)
 // are trimmed at both ends unless trim is false. A file that cannot be read
 // is a trapped failure with the matching error number.
@@ -50,7 +52,8 @@ void SetLoginMinuteFromTime();
 // loginTime := hh:mm of the clock now, loginMinute from it.
 void SetLoginTimeToNow();
 
-// The readers, one per format; each sets dropFileType first.
+// The readers that this build has; each sets dropFileType first. The
+// drop-file registry (dropfile/drop_registry.h) chooses among them.
 //
 // ReadDoorSys reads dropFilePath under the trap at location 30; a file that
 // cannot be opened ends through CheckDropFile (error 53 at 30), a number
@@ -70,16 +73,5 @@ void ReadGtuserBbs();
 // under the trap at location 73; a file that cannot be opened ends in error
 // 53 at 73.
 void ReadTribbsSys();
-
-// The other formats are not read by this build yet. Each reader sets its
-// dropFileType, then tells the sysop on the local screen that the door
-// cannot read that format and to configure DOOR.SYS instead, waits 3
-// seconds and ends the program with exit code 0 (without DoorExit, so the
-// drop file is left as the BBS wrote it).
-void ReadPcboardSys();
-void ReadUsersSys();
-void ReadCallinfoBbs();
-void ReadDorinfoDef();
-void ReadSfdoorsDat();
 
 }  // namespace door

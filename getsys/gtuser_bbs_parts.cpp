@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
+#include "support/error_numbers.h"
 #include "support/failure.h"
 #include "support/text.h"
 
@@ -13,11 +14,9 @@ namespace door {
 
 namespace {
 
-constexpr int16_t kIllegalFunctionCall = 5;
-
 size_t BlankFrom(std::string_view line, size_t start) {
   const size_t at = line.find(' ', start);
-  if (at == std::string_view::npos) Fail(kIllegalFunctionCall);
+  if (at == std::string_view::npos) Fail(ErrorNumber::IllegalFunctionCall);
   return at;
 }
 

@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "getsys/line_fields.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
-inline constexpr int16_t kGtuserBbsLocation = 45;  // the reader's trap location
 inline constexpr size_t kGtuserBlanks = 9;
 
 // Where the blanks p1 to p9 are (0-based offsets into the trimmed line):

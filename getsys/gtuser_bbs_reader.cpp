@@ -5,15 +5,15 @@
 
 #include "getsys/drop_files.h"
 #include "getsys/gtuser_bbs_parts.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/clock.h"
+#include "support/error_numbers.h"
 #include "support/failure.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kOverflow = 6;
 constexpr int kMinutesPerDay = 24 * 60;
 
 // The file gives the minutes the caller had at login; the minutes since
@@ -24,16 +24,16 @@ void ChargeMinutesSinceLogin() {
   int minutesSince = now.hour * 60 + now.minute - ds.loginMinute;
   if (minutesSince < 0) minutesSince += kMinutesPerDay;
   const int left = ds.timeLeftAtStart - minutesSince;
-  if (left < INT16_MIN) Fail(kOverflow);
+  if (left < INT16_MIN) Fail(ErrorNumber::Overflow);
   ds.timeLeftAtStart = static_cast<int16_t>(left);
 }
 
 }  // namespace
 
 void ReadGtuserBbs() {
-  TrapScope trap(kGtuserBbsLocation);
-  ds.dropFileType = 9;
-  CheckDropFile(ds.dropFilePath, kGtuserBbsLocation);
+  TrapScope trap(loc::kGtuserBbsReader);
+  ds.dropFileType = DropFileType::GtuserBbs;
+  CheckDropFile(ds.dropFilePath, loc::kGtuserBbsReader);
   const std::string line = ReadDropLines(ds.dropFilePath, 1).front();
 
   ds.securityLevel = GtuserSecurityLevel(line.empty() ? '\0' : line.front());

@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/door_state.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
 
 namespace door {
 

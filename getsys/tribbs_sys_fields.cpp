@@ -1,7 +1,7 @@
 #include <string>
 
 #include "getsys/tribbs_sys_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/text.h"
 
 namespace door::tribbs {

@@ -3,15 +3,15 @@
 
 #include "getsys/drop_files.h"
 #include "getsys/tribbs_sys_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/failure.h"
 
 namespace door {
 
 void ReadTribbsSys() {
-  TrapScope trap(kTribbsSysLocation);
-  ds.dropFileType = 10;
-  CheckDropFile(ds.dropFilePath, kTribbsSysLocation);
+  TrapScope trap(loc::kTribbsSysReader);
+  ds.dropFileType = DropFileType::TribbsSys;
+  CheckDropFile(ds.dropFilePath, loc::kTribbsSysReader);
   const std::vector<std::string> lines =
       ReadDropLines(ds.dropFilePath, kTribbsSysLines, /*trim=*/false);
   // In line order: line 14 may copy the connect speed that line 13 set.

@@ -9,12 +9,11 @@
 #include <string>
 
 #include "getsys/line_fields.h"
+#include "support/trap_locations.h"
 #include "support/text.h"
 
 namespace door {
 
-inline constexpr int16_t kTribbsSysLocation = 73;        // the reader's trap location
-inline constexpr int16_t kTribbsSysWriterLocation = 74;  // the writer's trap location
 inline constexpr size_t kTribbsSysLines = 18;
 
 // The lines whose reading or writing is more than a plain field.

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "getsys/userinfo_dat_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/text.h"
 
 namespace door::userinfo {

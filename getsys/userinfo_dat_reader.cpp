@@ -3,7 +3,7 @@
 
 #include "getsys/drop_files.h"
 #include "getsys/userinfo_dat_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "support/failure.h"
 
 namespace door {
@@ -11,9 +11,9 @@ namespace door {
 // Start-up has read the DOOR.SYS of the same directory already; every line
 // read here replaces what that file gave.
 void ReadUserinfoDat() {
-  TrapScope trap(kUserinfoDatLocation);
-  ds.dropFileType = 8;
-  CheckDropFile(ds.dropFilePath, kUserinfoDatLocation);
+  TrapScope trap(loc::kUserinfoDatReader);
+  ds.dropFileType = DropFileType::UserinfoDat;
+  CheckDropFile(ds.dropFilePath, loc::kUserinfoDatReader);
   const std::vector<std::string> lines = ReadDropLines(ds.dropFilePath, kUserinfoDatLines);
   ReadTableLines(kUserinfoDat, lines);
 }

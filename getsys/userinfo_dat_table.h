@@ -10,11 +10,10 @@
 #include <string>
 
 #include "getsys/line_fields.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
-inline constexpr int16_t kUserinfoDatLocation = 75;        // the reader's trap location
-inline constexpr int16_t kUserinfoDatWriterLocation = 76;  // the writer's trap location
 inline constexpr size_t kUserinfoDatLines = 19;
 
 // The lines whose reading or writing is more than a plain field.

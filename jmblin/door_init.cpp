@@ -11,36 +11,30 @@
 #include <utility>
 #include <vector>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
+#include "display/status_line.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
+#include "jmblin/caller_link.h"
 #include "jmblin/door_exit.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"
 #include "support/clock.h"
+#include "support/command_tail.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 namespace {
 
-// Checkpoints of start-up: its entry up to the configuration file, the
-// configuration file with its placeholders, and everything after the choice
-// of the reader. The choice itself passes one number per format (below).
-constexpr int16_t kEntryLocation = 9907;
-constexpr int16_t kConfigLocation = 10;
-constexpr int16_t kRestLocation = 21;
-
-constexpr int16_t kFossilSignature = 0x1954;
-
 using ConfigLines = std::vector<std::string>;
-
-std::string commandTail;
 
 bool Holds(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -50,11 +44,6 @@ bool Holds(std::string_view text, std::string_view part) {
 std::string EnvText(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
-}
-
-// The command tail upper-cased, leading blanks removed.
-std::string UpperCommandLine() {
-  return UpperCased(LeadingBlanksRemoved(commandTail));
 }
 
 // Ends the program with exit code 0 without the shutdown: the two
@@ -140,7 +129,7 @@ void ApplyLocalDefaults() {
 // that cannot be read, or one of fewer than four lines, is a trapped failure.
 ConfigLines ReadConfiguration(const std::string& path) {
   ConfigLines lines = SplitLines(ReadFileOrFail(path), 6);
-  if (lines.size() < 4) Fail(62);  // Input Past End
+  if (lines.size() < 4) Fail(ErrorNumber::InputPastEnd);
   for (size_t i = 0; i < 4; ++i) lines[i] = BlanksTrimmed(lines[i]);
   UpperCaseInPlace(lines[0]);
   ds.dropFilePath = lines[0];
@@ -173,16 +162,15 @@ void ExpandPlaceholders(std::string& path) {
 
 // USERINFO.DAT comes with the DOOR.SYS of its own directory, which is read
 // first; then the USERINFO.DAT reader runs on the path as configured.
-void ReadUserinfoWithDoorSys(const ConfigLines&) {
+void ReadSameDirectoryDoorSys() {
   std::string configured = ds.dropFilePath;
   ds.dropFilePath = configured.substr(0, configured.size() - 12) + "DOOR.SYS";
   ReadDoorSys();
   ds.dropFilePath = configured;
-  ReadUserinfoDat();
 }
 
 // GTUSER.BBS names no port or node: configuration lines 5 and 6 give them.
-void ReadGtuserWithConfig(const ConfigLines& config) {
+void PortAndNodeFromConfig(const ConfigLines& config) {
   if (config.size() >= 5) {
     ds.comPortName = config[4];
     ds.comPort = NumericValue16(config[4]);
@@ -190,32 +178,21 @@ void ReadGtuserWithConfig(const ConfigLines& config) {
   if (config.size() >= 6) ds.nodeNumber = NumericValue16(config[5]);
   if (ds.comPort < 1) ds.comPort = 1;
   if (ds.nodeNumber < 1) ds.nodeNumber = 1;
-  ReadGtuserBbs();
 }
 
-struct ReaderChoice {
-  int16_t dropFileType;
-  int16_t location;  // the checkpoint of the test that chose it
-  void (*read)(const ConfigLines&);
-};
-
-const ReaderChoice kReaders[] = {
-    {1, 11, [](const ConfigLines&) { ReadPcboardSys(); }},
-    {2, 12, [](const ConfigLines&) { ReadUsersSys(); }},
-    {3, 13, [](const ConfigLines&) { ReadDoorSys(); }},
-    {4, 14, [](const ConfigLines&) { ReadCallinfoBbs(); }},
-    {6, 16, [](const ConfigLines&) { ReadDorinfoDef(); }},
-    {7, 17, [](const ConfigLines&) { ReadSfdoorsDat(); }},
-    {8, 18, ReadUserinfoWithDoorSys},
-    {9, 19, ReadGtuserWithConfig},
-    {10, 19, [](const ConfigLines&) { ReadTribbsSys(); }},
-};
-
-const ReaderChoice* ReaderFor(int16_t dropFileType) {
-  for (const ReaderChoice& choice : kReaders) {
-    if (choice.dropFileType == dropFileType) return &choice;
+// Start-up's own step before a format's reader, then the reader.
+void RunReader(const DropFormat& format, const ConfigLines& config) {
+  switch (format.before) {
+    case BeforeReading::Nothing:
+      break;
+    case BeforeReading::SameDirectoryDoorSys:
+      ReadSameDirectoryDoorSys();
+      break;
+    case BeforeReading::PortAndNodeFromConfig:
+      PortAndNodeFromConfig(config);
+      break;
   }
-  return nullptr;
+  format.read();
 }
 
 [[noreturn]] void ConfigurationError() {
@@ -236,34 +213,35 @@ void DeriveFirstName() {
   if (blank != std::string::npos) ds.firstName = ds.userName.substr(0, blank);
 }
 
-// Opens the link with the settings the BBS left; a FOSSIL driver that does
-// not answer ends the door.
+// Opens the link; from now on the shutdown releases it, also when a FOSSIL
+// driver that does not answer ends the door at once.
 void OpenLink() {
-  if (ds.useFossil == 1) {
-    SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, 3, ds.useFossil);
-    ds.linkOpened = 1;
-    if (ds.fossilAnswer != kFossilSignature) {
-      ClearScreen(0);
-      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
-      Delay(5);
-      DoorExit("Y");
-    }
+  ds.linkOpened = 1;
+  OpenCallerLink();
+}
+
+// A call on standard input and output: /FD without LOCAL on the command line.
+bool FossilCall() { return ds.useFossil == 1 && !CommandLineSaysLocal(); }
+
+// With /FD the caller is on standard input and output whatever port the drop
+// file names: some Unix boards write "COM0:" for every caller, who is on a
+// pty. Only LOCAL on the command line makes such a call local. A DOOR.SYS
+// whose port alone made the speed "LOCAL" shows its own speed again.
+void DecideLocalMode() {
+  if (!FossilCall()) {
+    ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
     return;
   }
-  SerialOpen(ds.comPort, ds.irq, 0, 0, 0, 3, ds.useFossil);
-  ds.linkOpened = 1;
+  ds.localMode = 0;
+  if (ds.dropFileType == DropFileType::DoorSys && ds.connectSpeed == "LOCAL" && !ds.doorSysSpeed.empty()) {
+    ds.connectSpeed = ds.doorSysSpeed;
+  }
 }
 
 }  // namespace
 
-void SetCommandTail(std::string tail) { commandTail = std::move(tail); }
-
-std::string CommandTail() { return commandTail; }
-
-bool CommandLineSaysLocal() { return Holds(UpperCommandLine(), "LOCAL"); }
-
 void DoorInit() {
-  TrapScope scope(kEntryLocation);
+  TrapScope scope(loc::kDoorInit);
   CheckDosVersion();
   CarrierStepBoundary();
 
@@ -272,7 +250,8 @@ void DoorInit() {
 
   ds.commandLine = UpperCommandLine();
   ReadLinkOptions(ds.commandLine);
-  ConsoleStartView(ds.useFossil ? 0 : -1);
+  // A local run opens no link, so its terminal is the sysop's, /FD or not.
+  ConsoleStartView(FossilCall() ? 0 : -1);
   CarrierStepBoundary();
 
   std::string configPath = ds.commandLine.substr(0, ds.commandLine.find(' '));
@@ -283,24 +262,24 @@ void DoorInit() {
     if (configPath.empty()) NoConfigurationPath();
     CarrierStepBoundary();
 
-    scope.At(kConfigLocation);
+    scope.At(loc::kConfigFile);
     ConfigLines config = ReadConfiguration(configPath);
     ExpandPlaceholders(ds.dropFilePath);
     CarrierStepBoundary();
 
-    const ReaderChoice* choice = ReaderFor(DropFileTypeForPath(ds.dropFilePath));
-    if (!choice) {
-      scope.At(kRestLocation);
+    const DropFormat* format = DropFormatForPath(ds.dropFilePath);
+    if (!format) {
+      scope.At(loc::kDoorInitRest);
       ConfigurationError();
     }
-    scope.At(choice->location);
-    choice->read(config);
+    scope.At(format->readerLocation);
+    RunReader(*format, config);
   }
-  scope.At(kRestLocation);
+  scope.At(loc::kDoorInitRest);
   CarrierStepBoundary();
 
   DeriveFirstName();
-  ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
+  DecideLocalMode();
   CarrierStepBoundary();
 
   StatusLine();

@@ -8,7 +8,8 @@
 namespace door {
 
 // Sends a prepared screen byte for byte, 256 bytes at a time, to the caller
-// and the local screen. name is trimmed of blanks in the caller's variable.
+// and the local screen; a SAUCE record at its end (support/sauce_record.h)
+// is not sent. name is trimmed of blanks in the caller's variable.
 // endMode 1: PressEnter afterwards; 2: wait for a key; other: return.
 // interruptible 1: Q, X or a blank from the caller, or any local key, stops
 // it between blocks. A file that cannot be opened gives "File not found!".

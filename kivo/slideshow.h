@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace door::kivo {
@@ -29,5 +31,16 @@ std::string PageFileName(int16_t page);
 // Discards pending input, waits for one key (180 s at most, not echoed) and
 // returns it upper-cased; "-1" when the wait timed out.
 std::string ReadOneKey();
+
+// `kivo --pages [DIR]` as the whole command line: the directory to list
+// ("." when DIR is left out); nullopt for every other command line.
+std::optional<std::string> PageListingDirectory(int argc, char** argv);
+// Lists the page sequence of the current directory as callers get it: page
+// number, size in bytes, the SAUCE title, author and group, and a note for
+// pages wider than 80 columns, unreadable or never shown (after a gap).
+void ListPages(std::ostream& out);
+// ListPages in dir (the process moves there); 1 with a message on err when
+// dir cannot be entered or out cannot be written, else 0.
+int ListPagesIn(const std::string& dir, std::ostream& out, std::ostream& err);
 
 }  // namespace door::kivo

@@ -1,7 +1,7 @@
 #include <cstddef>
 
+#include "base/door_state.h"
 #include "getsys/door_sys_table.h"
-#include "jmblin/door_state.h"
 #include "putsys/drop_writers.h"
 #include "support/failure.h"
 
@@ -16,7 +16,7 @@ size_t DoorSysLineCount() {
 }
 
 void WriteDoorSys() {
-  TrapScope trap(kDoorSysWriterLocation);
+  TrapScope trap(loc::kDoorSysWriter);
   WriteDropLines(ds.dropFilePath, WriteTableLines(kDoorSys, DoorSysLineCount()));
 }
 

@@ -1,4 +1,4 @@
-// Drop files: the writers and the dispatch at exit.
+// Drop files: the writers (the drop-file registry chooses among them).
 #pragma once
 
 #include <cstddef>
@@ -6,15 +6,6 @@
 #include <vector>
 
 namespace door {
-
-// Writes the drop file back by dropFileType: DOOR.SYS for 3, USERINFO.DAT
-// for 8 (the log-off mark set first when logOffRequested), TRIBBS.SYS for
-// 10; nothing for 5 and 9 (GTUSER.BBS is never written back). A type
-// without a writer in this build (1, 2, 4, 6, 7) and any other value (0
-// when no drop file was read) show the "Error writing System File!!" banner
-// for 4 seconds and return, so the shutdown goes on and the BBS keeps its
-// own file.
-void WriteDropFile();
 
 // Writes lines, each with CR LF, replacing the file in one step (written
 // beside it, then renamed over it; permissions kept). A failure is trapped
@@ -35,9 +26,5 @@ void WriteUserinfoDat();
 // Rewrites dropFilePath as TRIBBS.SYS, all 18 lines, under the trap at
 // location 74.
 void WriteTribbsSys();
-
-// The "ERROR!" banner with "Error writing System File!!" on the local
-// screen, held 4 seconds.
-void ShowWriteBackError();
 
 }  // namespace door

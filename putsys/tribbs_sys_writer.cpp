@@ -1,12 +1,12 @@
 #include "getsys/tribbs_sys_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "putsys/drop_writers.h"
 #include "support/failure.h"
 
 namespace door {
 
 void WriteTribbsSys() {
-  TrapScope trap(kTribbsSysWriterLocation);
+  TrapScope trap(loc::kTribbsSysWriter);
   WriteDropLines(ds.dropFilePath, WriteTableLines(kTribbsSys, kTribbsSysLines));
 }
 

@@ -1,12 +1,12 @@
 #include "getsys/userinfo_dat_table.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "putsys/drop_writers.h"
 #include "support/failure.h"
 
 namespace door {
 
 void WriteUserinfoDat() {
-  TrapScope trap(kUserinfoDatWriterLocation);
+  TrapScope trap(loc::kUserinfoDatWriter);
   WriteDropLines(ds.dropFilePath, WriteTableLines(kUserinfoDat, kUserinfoDatLines));
 }
 

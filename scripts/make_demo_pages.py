@@ -7,7 +7,9 @@ own prompt on row 23 never collides with it. Every row is at most 79 columns
 wide, so no terminal wraps a line on its own.
 
 Edit the texts below and run the script again; the .dat files are committed
-beside it. Body lines use a small colour markup of their own:
+beside it. A page may carry a SAUCE record, as pages from art packs do: an
+end-of-file character, a comment block and the 128-byte record after the
+screen, which the door does not send. Body lines use a small colour markup of their own:
   <y> yellow  <w> white  <c> light cyan  <g> light green  <r> light red
   <m> light magenta  <b> light blue  <k> dark grey  <t> teal (cyan)
   </> back to the body colour (light grey)
@@ -15,6 +17,7 @@ beside it. Body lines use a small colour markup of their own:
 
 import os
 import re
+import struct
 import sys
 
 ESC = "\x1b"
@@ -98,6 +101,31 @@ def make_page(number, total, title, body):
     rows.append(footer_row(number, total))
     text = "".join(row + ESC + "[0m\r\n" for row in rows)
     return text.encode("cp437")
+
+
+SAUCE_EOF = b"\x1a"
+
+
+def sauce_text(text, width):
+    data = text.encode("cp437")
+    if len(data) > width:
+        raise ValueError(f"SAUCE field too long ({len(data)} > {width}): {text!r}")
+    return data.ljust(width, b" ")
+
+
+def sauce_trailer(screen, title, author, group, date, comments=()):
+    """The end-of-file mark, the comment block and the record an art tool
+    appends to a character screen (data type 1, ANSI, 80 columns)."""
+    trailer = SAUCE_EOF
+    if comments:
+        trailer += b"COMNT" + b"".join(sauce_text(line, 64) for line in comments)
+    record = (b"SAUCE00" + sauce_text(title, 35) + sauce_text(author, 20)
+              + sauce_text(group, 20) + date.encode("ascii")
+              + struct.pack("<IBBHHHHBB", len(screen), 1, 1, 80, 22, 0, 0, len(comments), 0)
+              + b"\0" * 22)
+    if len(record) != 128:
+        raise ValueError(f"SAUCE record of {len(record)} bytes")
+    return trailer + record
 
 
 # The door's name in block letters, drawn for these pages.
@@ -273,6 +301,27 @@ PAGES = [
         "Run the door from a terminal that is not the caller's and it draws",
         "there; started without one (a BBS service), it runs without a screen.",
     ]),
+    ("PAGES FROM ART PACKS", [
+        "",
+        "Art from an art pack can be a page as it is: rename the file to its",
+        "number and <y>.dat</>. Almost every such file ends with a <c>SAUCE record</>:",
+        "",
+        "<y>\u25a0</> an end-of-file character (Ctrl-Z), which is where DOS's TYPE",
+        "  stopped, then an optional comment block (\"COMNT\" and 64-byte lines)",
+        "<y>\u25a0</> the 128-byte record: \"SAUCE00\", title, author, group, date,",
+        "  the kind of data and the width in columns",
+        "",
+        "The door ends the page at that Ctrl-Z, so the record never shows up as",
+        "a line of garbage under the art. <w>This page carries one.</> A file without",
+        "a valid record at its end goes out whole, every byte of it.",
+        "",
+        "<w>kivo --pages</> [<c>directory</>] lists the pages as callers will get them,",
+        "with each record's title, author and group, and flags pages wider than",
+        "80 columns or left out by a gap in the numbering.",
+    ], {"title": "Pages from art packs", "author": "BBS Kivo", "group": "Kivo demo pages",
+        "date": "19941221",
+        "comments": ["Drawn by scripts/make_demo_pages.py for the demo slide-show.",
+                     "The door stops at the Ctrl-Z before this comment block."]}),
     ("MAKE YOUR OWN PAGES", [
         "",
         "A page is any file named with its number and <y>.dat</>: 1.dat, 2.dat, ...",
@@ -297,8 +346,10 @@ def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "demo")
     total = len(PAGES)
-    for number, (title, body) in enumerate(PAGES, start=1):
+    for number, (title, body, *sauce) in enumerate(PAGES, start=1):
         data = make_page(number, total, title, body)
+        if sauce:
+            data += sauce_trailer(data, **sauce[0])
         with open(os.path.join(out_dir, f"{number}.dat"), "wb") as f:
             f.write(data)
     # A page left over from a longer show would be counted after ours.

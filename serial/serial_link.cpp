@@ -12,8 +12,9 @@ constexpr int kDefaultStallLimitMs = 30000;
 
 // Closed: never opened or closed again (the carrier is not our business).
 // Failed: an open was asked for and could not be done; for a remote call
-// that is as good as a lost carrier.
-enum class LinkState { Closed, Open, Failed };
+// that is as good as a lost carrier. Suspended: let go by a port refresh,
+// the backend still holding what it found at the call's first open.
+enum class LinkState { Closed, Open, Suspended, Failed };
 
 struct SerialLink {
   LinkState state = LinkState::Closed;
@@ -21,6 +22,8 @@ struct SerialLink {
   std::unique_ptr<LinkBackend> testBackend;  // lives as long as testLink
   std::unique_ptr<LinkBackend> realBackend;
   LinkBackend* active = nullptr;
+  bool activeFossil = false;  // the mode the active backend was opened in
+  LinkOpenFailure lastFailure;
   int stallLimitMs = kDefaultStallLimitMs;
 };
 
@@ -43,13 +46,21 @@ void SerialSetSendStallLimitMs(int ms) { link.stallLimitMs = ms > 0 ? ms : kDefa
 
 void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, int32_t speed,
                 int16_t flow, int16_t fossil) {
-  SerialClose();
   LinkSettings settings{port, dataBits, parity, speed, flow, fossil != 0};
-  if (link.testBackend) {
-    link.active = link.testBackend.get();
-  } else {
-    link.realBackend = settings.fossil ? MakeFossilLink() : MakeUartLink();
-    link.active = link.realBackend.get();
+  link.lastFailure = {};
+  // A link let go by a refresh is taken up again by the same backend, which
+  // still holds what the call's first open found.
+  const bool resume = link.state == LinkState::Suspended && link.active != nullptr &&
+                      link.activeFossil == settings.fossil;
+  if (!resume) {
+    SerialClose();
+    if (link.testBackend) {
+      link.active = link.testBackend.get();
+    } else {
+      link.realBackend = settings.fossil ? MakeFossilLink() : MakeUartLink();
+      link.active = link.realBackend.get();
+    }
+    link.activeFossil = settings.fossil;
   }
   int16_t answer = 0;
   bool opened = link.active->Open(settings, answer);
@@ -58,13 +69,24 @@ void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, i
     link.state = LinkState::Open;
     return;
   }
+  link.lastFailure = link.active->OpenFailure();
+  // Puts back what the call's first open found, before the refresh.
+  if (resume) link.active->Close();
   link.state = LinkState::Failed;
   link.active = nullptr;
   link.realBackend.reset();
 }
 
+void SerialSuspend() {
+  if (!IsOpen()) return;
+  link.active->Suspend();
+  link.state = LinkState::Suspended;
+}
+
+LinkOpenFailure SerialLastOpenFailure() { return link.lastFailure; }
+
 void SerialClose() {
-  if (IsOpen()) link.active->Close();
+  if (IsOpen() || link.state == LinkState::Suspended) link.active->Close();
   link.state = LinkState::Closed;
   link.active = nullptr;
   link.realBackend.reset();
@@ -136,6 +158,7 @@ void SerialReset() {
   SerialClose();
   link.testBackend.reset();
   link.testLink.reset();
+  link.lastFailure = {};
   link.stallLimitMs = kDefaultStallLimitMs;
   ClearHangupSignal();
   CarrierEventReset();

@@ -4,8 +4,6 @@
 namespace door {
 namespace {
 
-constexpr int16_t kFossilSignature = 0x1954;
-
 class TestLinkBackend : public LinkBackend {
  public:
   explicit TestLinkBackend(TestLink& link) : link_(link) {}

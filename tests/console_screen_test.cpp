@@ -128,7 +128,9 @@ TEST_F(LocalConsoleTest, WritesGoThroughTheInterpreterInTheCurrentColour) {
   LocalWrite("Hi\x1b[31mX");
   EXPECT_EQ(ScreenText(5, 10, 12), "HiX");
   EXPECT_EQ(ScreenAttr(5, 10), 0x1E);
-  EXPECT_EQ(ScreenAttr(5, 12), 0x1C);
+  // The sequence goes on from the console's earlier sequences (none: light
+  // grey on black), as the caller's terminal would, not from the direct colour.
+  EXPECT_EQ(ScreenAttr(5, 12), 0x04);
   LocalGotoXY(0, 200);
   EXPECT_EQ(LocalScreen().row(), 1);
   EXPECT_EQ(LocalScreen().col(), 80);

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
+#include "case_names.h"
 #include "console/console.h"
-#include "jmblin/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
 #include "jmblin/time_watch.h"
 #include "sample_door_sys.h"
-#include "case_names.h"
 #include "serial/serial.h"
-#include "support/failure.h"
+#include "support/command_tail.h"
 #include "support/door_test.h"
+#include "support/failure.h"
 
 namespace door::test {
 namespace {
@@ -35,7 +36,7 @@ class DoorExitTest : public DoorTest {
     ds.bbsName = "Kivo BBS";
     ds.userName = "JOHN Q PUBLIC";
     ds.firstName = "JOHN";
-    ds.dropFileType = 3;
+    ds.dropFileType = DropFileType::DoorSys;
     ds.dropFilePath = "DOOR.SYS";
     ds.connectSpeed = "38400";
     ds.comPortName = "COM1:";
@@ -210,7 +211,7 @@ TEST_F(DoorExitTest, CarrierLostDuringTheHangUpStartsNoSecondShutdown) {
 }
 
 class LogOffExitCodeTest : public DoorExitTest,
-                           public ::testing::WithParamInterface<std::pair<int16_t, int>> {};
+                           public ::testing::WithParamInterface<std::pair<DropFileType, int>> {};
 
 TEST_P(LogOffExitCodeTest, DependsOnTheDropFileType) {
   DoorSysCaller();
@@ -220,14 +221,14 @@ TEST_P(LogOffExitCodeTest, DependsOnTheDropFileType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, LogOffExitCodeTest,
-                         ::testing::Values(std::pair<int16_t, int>{4, 1},
-                                           std::pair<int16_t, int>{8, 1},
-                                           std::pair<int16_t, int>{1, 62},
-                                           std::pair<int16_t, int>{3, 62},
-                                           std::pair<int16_t, int>{9, 62},
-                                           std::pair<int16_t, int>{10, 62}),
+                         ::testing::Values(std::pair<DropFileType, int>{DropFileType::CallinfoBbs, 1},
+                                           std::pair<DropFileType, int>{DropFileType::UserinfoDat, 1},
+                                           std::pair<DropFileType, int>{DropFileType::PcboardSys, 62},
+                                           std::pair<DropFileType, int>{DropFileType::DoorSys, 62},
+                                           std::pair<DropFileType, int>{DropFileType::GtuserBbs, 62},
+                                           std::pair<DropFileType, int>{DropFileType::TribbsSys, 62}),
                          [](const auto& p) {
-                           return CaseName(p.index, "type" + std::to_string(p.param.first));
+                           return CaseName(p.index, "type" + std::to_string(static_cast<int>(p.param.first)));
                          });
 
 TEST_F(DoorExitTest, LocalCommandLineReturnsToDosWithoutWritingBack) {
@@ -287,7 +288,7 @@ TEST_F(DoorExitTest, CarrierLostWhileAFailureIsHandedOverRecordsTheShutdownForm)
   EXPECT_EQ(RunDoor(+[] {
               TrapScope scope(0);
               CarrierRaise();
-              Fail(57);
+              Fail(ErrorNumber::DeviceIoError);
             }),
             0);
 
@@ -322,7 +323,7 @@ TEST_F(DoorExitTest, CarrierLostAfterTheWriteBackDoesNotWriteItAgain) {
   TestLink& link = DoorSysCaller();
   // No writer for this type: the write-back shows its banner for 4 seconds,
   // and the carrier goes during that wait.
-  ds.dropFileType = 0;
+  ds.dropFileType = DropFileType::None;
   CarrierEventOn(CheckCarrier);
   clock().onWait = [&](ManualClock&) {
     link.carrier = false;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "case_names.h"
+#include "display/status_line.h"
 #include "getsys/door_sys_table.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
 #include "putsys/drop_writers.h"
 #include "support/door_test.h"
 #include "support/files.h"
@@ -133,7 +133,7 @@ TEST(DoorSysTable, EveryLineIsReadAndWrittenBack) {
 
 TEST_F(DoorSysTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);
-  EXPECT_EQ(ds.dropFileType, 3);
+  EXPECT_EQ(ds.dropFileType, DropFileType::DoorSys);
   EXPECT_EQ(ds.comPortName, "COM1:");
   EXPECT_EQ(ds.comPort, 1);
   EXPECT_EQ(ds.localMode, 0);
@@ -230,6 +230,19 @@ TEST_F(DoorSysTest, LoneLineFeedsReadLikeCrLf) {
   EXPECT_EQ(ds.messagesLeft, 4);
   ds.timeLeft = ds.timeLeftAtStart;
   EXPECT_EQ(WriteBack(), kFullFile);
+}
+
+// A Ctrl-Z inside a field is data: the file goes on after it and is
+// written back whole.
+TEST_F(DoorSysTest, CtrlZInsideAFieldIsKeptAndTheFileWrittenBackWhole) {
+  std::vector<std::string> lines = kFullFile;
+  lines[10] = "Lake\x1a" "side, MN";
+  ReadLines(lines);
+  EXPECT_EQ(ds.city, "Lake\x1a" "side, MN");
+  EXPECT_EQ(ds.timeLeftAtStart, 60);
+  EXPECT_EQ(ds.messagesLeft, 4);
+  ds.timeLeft = ds.timeLeftAtStart;
+  EXPECT_EQ(WriteBack(), lines);
 }
 
 TEST_F(DoorSysTest, SysopGivenTimeReachesLine19ButNotLine18) {
@@ -478,7 +491,7 @@ TEST_F(DoorSysTest, MissingFileReportsError53AtLocation30) {
     }
   };
   EXPECT_EQ(ExpectEnd([] { ReadDoorSys(); }), 0);
-  EXPECT_EQ(ds.dropFileType, 3);
+  EXPECT_EQ(ds.dropFileType, DropFileType::DoorSys);
   EXPECT_EQ(shown, "Error reading System File!!");
   EXPECT_EQ(attr, 0x0C);  // light red on black
   EXPECT_GE(shownUntilMs, 3900);

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "console/console.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
-#include "jmblin/door_state.h"
 #include "putsys/drop_writers.h"
 #include "support/door_test.h"
 #include "support/failure.h"
@@ -90,36 +91,36 @@ TEST(NumericValueTest, PlainValueNeverFails) {
 
 struct PathCase {
   const char* path;
-  int16_t type;
+  DropFileType type;
 };
 
 TEST(DropFileTypeTest, ChoosesByTheEndOfTheUpperCasedPath) {
   const PathCase cases[] = {
-      {"C:\\PCB\\PCBOARD.SYS", 1},
-      {"PCBOARD.SYS", 1},
-      {"C:\\PCB\\USERS.SYS", 2},
-      {"MYUSERS.SYS", 2},
-      {"C:\\BBS\\DOOR.SYS", 3},
-      {"DOOR.SYS", 3},
-      {"/var/bbs/node1/door.sys", 3},  // upper-cased first, as start-up does
-      {"C:\\BBS\\CALLINFO.BBS", 4},
-      {"C:\\BBS\\DORINFO1.DEF", 6},
-      {"C:\\BBS\\DORINFO12.DEF", 6},
-      {"DORINFOA.DEF", 6},
-      {"DORINFO.DEF", 6},  // shorter than the window: searched whole
-      {"C:\\BBS\\SFDOORS.DAT", 7},
-      {"C:\\BBS\\USERINFO.DAT", 8},
-      {"C:\\GT\\GTUSER.BBS", 9},
-      {"C:\\TRIBBS\\TRIBBS.SYS", 10},
+      {"C:\\PCB\\PCBOARD.SYS", DropFileType::PcboardSys},
+      {"PCBOARD.SYS", DropFileType::PcboardSys},
+      {"C:\\PCB\\USERS.SYS", DropFileType::UsersSys},
+      {"MYUSERS.SYS", DropFileType::UsersSys},
+      {"C:\\BBS\\DOOR.SYS", DropFileType::DoorSys},
+      {"DOOR.SYS", DropFileType::DoorSys},
+      {"/var/bbs/node1/door.sys", DropFileType::DoorSys},  // upper-cased first, as start-up does
+      {"C:\\BBS\\CALLINFO.BBS", DropFileType::CallinfoBbs},
+      {"C:\\BBS\\DORINFO1.DEF", DropFileType::DorinfoDef},
+      {"C:\\BBS\\DORINFO12.DEF", DropFileType::DorinfoDef},
+      {"DORINFOA.DEF", DropFileType::DorinfoDef},
+      {"DORINFO.DEF", DropFileType::DorinfoDef},  // shorter than the window: searched whole
+      {"C:\\BBS\\SFDOORS.DAT", DropFileType::SfdoorsDat},
+      {"C:\\BBS\\USERINFO.DAT", DropFileType::UserinfoDat},
+      {"C:\\GT\\GTUSER.BBS", DropFileType::GtuserBbs},
+      {"C:\\TRIBBS\\TRIBBS.SYS", DropFileType::TribbsSys},
       // DOOR.SYS is tested before DORINFO, and only the end counts.
-      {"C:\\DORINFO1\\DOOR.SYS", 3},
-      {"C:\\DORINFO1\\X\\NOTES.TXT", 0},
-      {"C:\\BBS\\DOOR.SYS.BAK", 0},
-      {"C:\\BBS\\DOOR.SY", 0},
-      {"OOR.SYS", 0},
-      {"SYS", 0},
-      {"", 0},
-      {"C:\\BBS\\CHAIN.TXT", 0},
+      {"C:\\DORINFO1\\DOOR.SYS", DropFileType::DoorSys},
+      {"C:\\DORINFO1\\X\\NOTES.TXT", DropFileType::None},
+      {"C:\\BBS\\DOOR.SYS.BAK", DropFileType::None},
+      {"C:\\BBS\\DOOR.SY", DropFileType::None},
+      {"OOR.SYS", DropFileType::None},
+      {"SYS", DropFileType::None},
+      {"", DropFileType::None},
+      {"C:\\BBS\\CHAIN.TXT", DropFileType::None},
   };
   for (const PathCase& c : cases) {
     std::string upper = c.path;
@@ -142,13 +143,28 @@ TEST_F(DropRulesTest, ReadDropLinesPadsTrimsAndStopsAtCount) {
   EXPECT_EQ(ReadDropLines("drop.txt", 1), std::vector<std::string>{"one"});
 }
 
-TEST_F(DropRulesTest, ReadDropLinesEndsAtCtrlZAndAtAMissingFinalLineEnd) {
-  WriteFile("A.TXT", "first\r\nlast");
-  EXPECT_EQ(ReadDropLines("A.TXT", 3), (std::vector<std::string>{"first", "last", ""}));
-  WriteFile("B.TXT", "first\r\nsecond\r\n\x1a\r\n");
-  EXPECT_EQ(ReadDropLines("B.TXT", 3), (std::vector<std::string>{"first", "second", ""}));
-  WriteFile("EMPTY.TXT", "");
-  EXPECT_EQ(ReadDropLines("EMPTY.TXT", 2), (std::vector<std::string>{"", ""}));
+// Only a Ctrl-Z after the last line ends the file; one with data after it
+// belongs to its line.
+TEST_F(DropRulesTest, ReadDropLinesEndsAtATrailingCtrlZAndAtAMissingFinalLineEnd) {
+  struct CtrlZCase {
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const CtrlZCase cases[] = {
+      {"first\r\nlast", {"first", "last", ""}},
+      {"first\r\nsecond\r\n\x1a\r\n", {"first", "second", ""}},
+      {"first\r\nlast\x1a", {"first", "last", ""}},
+      {"first\r\n\x1a\x1a\x1a\x1a", {"first", "", ""}},
+      {"\x1a", {"", "", ""}},
+      {"", {"", "", ""}},
+      {std::string("Lake\x1a" "side, MN\r\nnext\r\n"), {"Lake\x1a" "side, MN", "next", ""}},
+      {"\x1a\r\nsecond\r\nthird\x1a", {"\x1a", "second", "third"}},
+      {"a\x1a\x1a\r\nb\r\n\x1a", {"a\x1a\x1a", "b", ""}},
+  };
+  for (const CtrlZCase& c : cases) {
+    WriteFile("DROP.TXT", c.content);
+    EXPECT_EQ(ReadDropLines("DROP.TXT", 3), c.lines) << testing::PrintToString(c.content);
+  }
 }
 
 TEST_F(DropRulesTest, ReadDropLinesOfAMissingFileIsATrappedFailure) {
@@ -239,22 +255,23 @@ TEST_F(DropRulesTest, CheckDropFileOfAMissingFileEndsInError53AtTheReadersLocati
 
 struct UnreadCase {
   const char* name;
-  void (*reader)();
-  int16_t type;
+  DropFileType type;
 };
 
 TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
   const UnreadCase cases[] = {
-      {"PCBOARD.SYS", ReadPcboardSys, 1},   {"USERS.SYS", ReadUsersSys, 2},
-      {"CALLINFO.BBS", ReadCallinfoBbs, 4}, {"DORINFOx.DEF", ReadDorinfoDef, 6},
-      {"SFDOORS.DAT", ReadSfdoorsDat, 7},
+      {"PCBOARD.SYS", DropFileType::PcboardSys},   {"USERS.SYS", DropFileType::UsersSys},
+      {"CALLINFO.BBS", DropFileType::CallinfoBbs}, {"DORINFOx.DEF", DropFileType::DorinfoDef},
+      {"SFDOORS.DAT", DropFileType::SfdoorsDat},
   };
   for (const UnreadCase& c : cases) {
     ResetDoorState();
     ConsoleReset();
     const int beeps = LocalBeepCount();
     const int64_t before = clock().ElapsedMs();
-    EXPECT_EQ(ExpectEnd(c.reader), 0) << c.name;
+    const DropFormat* row = DropFormatFor(c.type);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(ExpectEnd(row->read), 0) << c.name;
     EXPECT_EQ(ds.dropFileType, c.type) << c.name;
     EXPECT_EQ(LocalBeepCount(), beeps + 1) << c.name;
     EXPECT_EQ(clock().ElapsedMs() - before, 3000) << c.name;
@@ -285,7 +302,7 @@ TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
   for (const int16_t type : std::vector<int16_t>{0, 1, 2, 4, 6, 7, 11, -1}) {
     ResetDoorState();
     ConsoleReset();
-    ds.dropFileType = type;
+    ds.dropFileType = static_cast<DropFileType>(type);
     ds.dropFilePath = "DOOR.SYS";
     const int64_t before = clock().ElapsedMs();
     WriteDropFile();
@@ -301,7 +318,7 @@ TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
   for (const int16_t type : std::vector<int16_t>{5, 9}) {
     ResetDoorState();
     ConsoleReset();
-    ds.dropFileType = type;
+    ds.dropFileType = static_cast<DropFileType>(type);
     ds.dropFilePath = "GTUSER.BBS";
     WriteDropFile();
     EXPECT_FALSE(ShowsWriteError()) << "type " << type;
@@ -312,7 +329,7 @@ TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
 }
 
 TEST_F(WriteBackTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
-  ds.dropFileType = 8;
+  ds.dropFileType = DropFileType::UserinfoDat;
   ds.dropFilePath = "USERINFO.DAT";
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "");
@@ -323,7 +340,7 @@ TEST_F(WriteBackTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
 }
 
 TEST_F(WriteBackTest, DoorSysTypeWritesTheFile) {
-  ds.dropFileType = 3;
+  ds.dropFileType = DropFileType::DoorSys;
   ds.dropFilePath = "DOOR.SYS";
   ds.comPortName = "COM2";
   ds.timeLeft = 17;

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
 #include "jmblin/file_display.h"
 #include "jmblin/time_watch.h"
+#include "sauce_bytes.h"
 #include "serial/serial.h"
 #include "support/failure.h"
 
@@ -43,6 +44,12 @@ class RawFileTest : public CallFixture {
     std::string name = file;
     ShowRawFile(name, 0, interruptible);
     return pushed - static_cast<int>(keys().size());
+  }
+  // The first count cells of the local screen, row after row from row 1.
+  static std::string LocalCells(size_t count) {
+    std::string cells;
+    for (int row = 1; row <= 25 && cells.size() < count; ++row) cells += ScreenText(row);
+    return cells.substr(0, count);
   }
 };
 
@@ -117,6 +124,76 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"XAfterTwoBlocks", "abX", 512},
                       StopCase{"OtherKeysIgnored", "abcdef", 1000}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ---- pages that end in a SAUCE record ----
+
+SauceFields Comments(uint8_t count, std::string_view signature = "SAUCE00") {
+  SauceFields f;
+  f.comments = count;
+  f.signature = signature;
+  return f;
+}
+
+struct SauceCase {
+  const char* name;
+  std::string file;
+  size_t screen;  // the file's first bytes that the caller and the mirror get
+  int blocks;
+};
+
+void PrintTo(const SauceCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kEof = "\x1a";
+
+class RawFileSauce : public RawFileTest, public ::testing::WithParamInterface<SauceCase> {};
+
+TEST_P(RawFileSauce, CallerAndMirrorGetTheScreenWithoutTheRecord) {
+  const SauceCase& c = GetParam();
+  TestLink& link = Caller();
+  WriteFile("1.dat", c.file);
+  EXPECT_EQ(ShowCountingPolls("1.dat"), c.blocks);
+  const std::string screen = c.file.substr(0, c.screen);
+  EXPECT_EQ(link.sent, screen);
+  // The cell after the screen is untouched: nothing of the record is drawn.
+  EXPECT_EQ(LocalCells(c.screen + 1), screen + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RawFileSauce,
+    ::testing::Values(
+        SauceCase{"RecordWithoutComments", PageBytes(300) + kEof + SauceRecordBytes(), 300, 2},
+        SauceCase{"TwoCommentLines",
+                  PageBytes(300) + kEof + SauceComments({"Drawn for the show", "second line"}) +
+                      SauceRecordBytes(Comments(2)),
+                  300, 2},
+        // Looks like a record, is none: every byte goes out, Ctrl-Z included.
+        SauceCase{"WrongSignature",
+                  PageBytes(300) + kEof + SauceRecordBytes(Comments(0, "SAUCE0!")), 429, 2},
+        SauceCase{"CommentCountBeyondTheFile",
+                  PageBytes(300) + kEof + SauceRecordBytes(Comments(200)), 429, 2},
+        SauceCase{"CtrlZMidFileWithoutRecord", PageBytes(100) + kEof + PageBytes(200), 301, 2},
+        // The record starts in the first block and ends in the second; the
+        // screen fits the first block, so one block goes out.
+        SauceCase{"RecordAcrossTheBlockBoundary", PageBytes(200) + kEof + SauceRecordBytes(), 200,
+                  1},
+        // The Ctrl-Z is the first block's last byte, the record the whole
+        // second block: 255 bytes in one block.
+        SauceCase{"CtrlZEndsTheFirstBlock", PageBytes(255) + kEof + SauceRecordBytes(), 255, 1},
+        SauceCase{"ScreenOfExactlyOneBlock", PageBytes(256) + kEof + SauceRecordBytes(), 256, 1},
+        SauceCase{"CommentBlockAcrossTheBoundary",
+                  PageBytes(240) + kEof + SauceComments({"a", "b"}) + SauceRecordBytes(Comments(2)),
+                  240, 1},
+        SauceCase{"RecordOnly", SauceRecordBytes(), 0, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(RawFileTest, StopKeysStillWorkOnAPageWithARecord) {
+  TestLink& link = Caller("aq");
+  const std::string screen = PageBytes(600);
+  WriteFile("1.dat", screen + kEof + SauceRecordBytes());
+  std::string name = "1.dat";
+  ShowRawFile(name, 0, 1);
+  EXPECT_EQ(link.sent, screen.substr(0, 256));
+}
 
 TEST_F(RawFileTest, NotInterruptibleLeavesCallerKeysAndEatsLocalOnes) {
   TestLink& link = Caller("q");

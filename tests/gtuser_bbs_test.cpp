@@ -6,13 +6,15 @@
 #include <string>
 
 #include "case_names.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/gtuser_bbs_parts.h"
-#include "jmblin/door_error.h"
+#include "base/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "putsys/drop_writers.h"
+#include "support/command_tail.h"
 #include "support/door_test.h"
 
 namespace door::test {
@@ -35,7 +37,7 @@ TEST_F(GtuserBbsTest, FullLineFillsTheRecord) {
   ds.comPort = 2;  // start-up's, from the configuration file
   ds.nodeNumber = 3;
   ReadLine(std::string(kFullLine) + "\r\n");
-  EXPECT_EQ(ds.dropFileType, 9);
+  EXPECT_EQ(ds.dropFileType, DropFileType::GtuserBbs);
   EXPECT_EQ(ds.securityLevel, 52);
   EXPECT_EQ(ds.firstName, "DANA");
   EXPECT_EQ(ds.lastName, "WHITFIELD");
@@ -227,7 +229,7 @@ TEST_F(GtuserBbsCall, StartsFromTheLineAndNeverWritesItBack) {
   ds.doorName = "BBS Kivo";
 
   EXPECT_EQ(RunDoor(+[] { DoorInit(); }), 0);
-  EXPECT_EQ(ds.dropFileType, 9);
+  EXPECT_EQ(ds.dropFileType, DropFileType::GtuserBbs);
   EXPECT_EQ(ds.comPort, 2);
   EXPECT_EQ(ds.nodeNumber, 4);
   EXPECT_EQ(ds.userName, "DANA WHITFIELD");

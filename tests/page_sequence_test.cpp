@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 #include "kivo/slideshow.h"
 #include "kivo_caller.h"
 #include "support/door_test.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
 #include "jmblin/prompts.h"
 #include "serial/serial.h"
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "jmblin/door_error.h"
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
 #include "kivo/slideshow.h"
 #include "kivo_caller.h"
+#include "support/command_tail.h"
 #include "support/door_test.h"
 #include "support/files.h"
 

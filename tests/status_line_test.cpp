@@ -6,7 +6,7 @@
 
 #include "case_names.h"
 #include "console/console.h"
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
 #include "support/door_test.h"
 
 namespace door::test {
@@ -32,7 +32,7 @@ class StatusLineTest : public DoorTest {
     ds.userName = "John Doe";
     ds.doorName = "BBS Kivo";
     ds.doorVersion = "v1.0";
-    ds.dropFileType = 1;
+    ds.dropFileType = DropFileType::PcboardSys;
     ds.sysopNextFlag = "X";
     ds.loginTime = "13:50";
     ds.loginMinute = 13 * 60 + 50;
@@ -79,7 +79,7 @@ TEST_F(StatusLineTest, LocalCallAndOtherDropFiles) {
   ds.nodeNumber = 12;
   ds.connectSpeed = "LOCAL";
   ds.localMode = 1;  // no "E" without a modem link
-  ds.dropFileType = 3;
+  ds.dropFileType = DropFileType::DoorSys;
   ds.ansiDetected = 0;
   StatusLine();
   EXPECT_EQ(ScreenText(24, 1, 22), "12(LOCAL) John Doe    ");
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusLineMinutes,
                          });
 
 TEST_F(StatusLineTest, NegativeMinutesUsedStaysInItsField) {
-  ds.dropFileType = 3;
+  ds.dropFileType = DropFileType::DoorSys;
   for (auto [login, shown] : {std::pair<int16_t, std::string>{-700, "1545"},  // 845 + 700
                               {900, "1385"},                                  // -55 + 1440
                               {2300, " -15"},

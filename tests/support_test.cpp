@@ -8,8 +8,8 @@
 #include "support/banner_font.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
-#include "support/text.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 namespace door {
 namespace {
@@ -287,6 +287,20 @@ TEST(TextRules, CaseAndBlanks) {
   EXPECT_EQ(BlanksTrimmed("  JOHN DOE \t "), "JOHN DOE \t");
   EXPECT_EQ(BlanksTrimmed("    "), "");
   EXPECT_EQ(LeadingBlanksRemoved("  1 "), "1 ");
+}
+
+// For a log line every control character is a blank; everything else, the
+// PC's characters from 128 up included, stays as it was.
+TEST(TextRules, LogSafeBlanksEveryControlCharacter) {
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  const std::string safe = LogSafe(all);
+  ASSERT_EQ(safe.size(), 256u);
+  for (int code = 0; code < 256; ++code) {
+    const bool control = code < 32 || code == 127;
+    EXPECT_EQ(static_cast<unsigned char>(safe[static_cast<size_t>(code)]), control ? ' ' : code)
+        << "code " << code;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
 #include "jmblin/terminal_detect.h"
 #include "serial/serial.h"
 

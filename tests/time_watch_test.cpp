@@ -4,13 +4,13 @@
 #include <ostream>
 #include <string>
 
-#include "console/console.h"
-#include "jmblin/door_state.h"
-#include "jmblin/time_watch.h"
+#include "base/door_state.h"
 #include "case_names.h"
+#include "console/console.h"
+#include "jmblin/time_watch.h"
 #include "serial/serial.h"
-#include "support/dos_services.h"
 #include "support/door_test.h"
+#include "support/dos_services.h"
 
 namespace door::test {
 namespace {
@@ -22,7 +22,7 @@ class TimeWatchTest : public DoorTest {
     TestLink& link = RemoteAnsiCaller();
     ds.doorName = "BBS Kivo";
     ds.bbsName = "Kivo BBS";
-    ds.dropFileType = 3;
+    ds.dropFileType = DropFileType::DoorSys;
     ds.dropFilePath = "DOOR.SYS";
     ds.connectSpeed = "38400";
     ds.comPort = 1;

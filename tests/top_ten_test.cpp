@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/door_state.h"
 #include "input_fixture.h"
-#include "jmblin/door_state.h"
 #include "jmblin/top_ten.h"
 #include "serial/serial.h"
 

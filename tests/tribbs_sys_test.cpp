@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "drop_file_text.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/tribbs_sys_table.h"
-#include "jmblin/door_error.h"
+#include "base/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "base/door_state.h"
+#include "display/status_line.h"
 #include "putsys/drop_writers.h"
+#include "support/command_tail.h"
 #include "support/door_test.h"
 
 namespace door::test {
@@ -75,7 +77,7 @@ TEST(TribbsSysTable, EveryLineIsReadAndWrittenBack) {
 
 TEST_F(TribbsSysTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);
-  EXPECT_EQ(ds.dropFileType, 10);
+  EXPECT_EQ(ds.dropFileType, DropFileType::TribbsSys);
   EXPECT_EQ(ds.userRecord, 17);
   EXPECT_EQ(ds.userName, "DANA WHITFIELD");
   EXPECT_EQ(ds.firstName, "DANA");
@@ -260,7 +262,7 @@ TEST_F(TribbsSysTest, ShortFileReadsEmptyAndIsWrittenWhole) {
 TEST_F(TribbsSysTest, MissingFileReportsError53AtLocation73) {
   ds.dropFilePath = "TRIBBS.SYS";
   EXPECT_EQ(RunDoor(+[] { ReadTribbsSys(); }), 0);
-  EXPECT_EQ(ds.dropFileType, 10);
+  EXPECT_EQ(ds.dropFileType, DropFileType::TribbsSys);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "Jambline: ERROR #  53  in Line 73  ON 12-21-1994 AT 14:05:13\r\n");
 }
@@ -300,7 +302,7 @@ TEST_F(TribbsSysCall, LocalCallStartsFromTheFileAndWritesItBack) {
   ds.doorName = "BBS Kivo";
 
   EXPECT_EQ(RunDoor(+[] { DoorInit(); }), 0);
-  EXPECT_EQ(ds.dropFileType, 10);
+  EXPECT_EQ(ds.dropFileType, DropFileType::TribbsSys);
   EXPECT_EQ(ds.localMode, 1);
   EXPECT_EQ(ds.firstName, "DANA");
   EXPECT_EQ(ds.sysopName, "JANE SYSOP");

@@ -10,15 +10,17 @@
 
 #include "case_names.h"
 #include "drop_file_text.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/userinfo_dat_table.h"
-#include "jmblin/door_error.h"
+#include "base/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "jmblin/door_state.h"
-#include "jmblin/status_line.h"
+#include "base/door_state.h"
+#include "display/status_line.h"
 #include "putsys/drop_writers.h"
 #include "sample_door_sys.h"
+#include "support/command_tail.h"
 #include "support/door_test.h"
 
 namespace door::test {
@@ -75,7 +77,7 @@ TEST(UserinfoDatTable, EveryLineIsReadAndWrittenBack) {
 
 TEST_F(UserinfoDatTest, ItsLinesReplaceWhatDoorSysGaveAndTheRestStays) {
   ReadLines(kFullFile);
-  EXPECT_EQ(ds.dropFileType, 8);
+  EXPECT_EQ(ds.dropFileType, DropFileType::UserinfoDat);
   // From USERINFO.DAT, over the DOOR.SYS values.
   EXPECT_EQ(ds.userName, "DANA WHITFIELD");
   EXPECT_EQ(ds.connectSpeed, "19200");
@@ -268,7 +270,7 @@ TEST_F(UserinfoDatTest, MissingFileReportsError53AtLocation75) {
   ReadDoorSys();
   ds.dropFilePath = "USERINFO.DAT";
   EXPECT_EQ(RunDoor(+[] { ReadUserinfoDat(); }), 0);
-  EXPECT_EQ(ds.dropFileType, 8);
+  EXPECT_EQ(ds.dropFileType, DropFileType::UserinfoDat);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "Jambline: ERROR #  53  in Line 75  ON 12-21-1994 AT 14:05:13\r\n");
 }
@@ -307,7 +309,7 @@ TEST_F(UserinfoDatCall, StartsFromBothFilesAndLogsOffWithExitCode1) {
   ds.doorName = "BBS Kivo";
 
   EXPECT_EQ(RunDoor(+[] { DoorInit(); }), 0);
-  EXPECT_EQ(ds.dropFileType, 8);
+  EXPECT_EQ(ds.dropFileType, DropFileType::UserinfoDat);
   EXPECT_EQ(ds.dropFilePath, "BBS/USERINFO.DAT");
   EXPECT_EQ(ds.userName, "DANA WHITFIELD");
   EXPECT_EQ(ds.firstName, "DANA");

@@ -6,14 +6,15 @@ door there with a pty as its link, and reads what the door sends through the
 pty's master side.
 """
 
+import fcntl
 import os
 import pty
 import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import tty
 
@@ -71,15 +72,48 @@ def work_dir(door_dir):
     return os.path.dirname(door_dir)
 
 
+def page_screen(data):
+    """What of a page file reaches the caller: all of it, unless it ends in a
+    SAUCE record, which (with its comment block and the Ctrl-Z before them)
+    stays behind."""
+    if len(data) < 128 or not data[-128:].startswith(b"SAUCE00"):
+        return data
+    end = len(data) - 128
+    comments = data[end + 104]
+    if comments:
+        block = end - 5 - 64 * comments
+        if block < 0:
+            return data
+        if data[block:block + 5] == b"COMNT":
+            end = block
+    if end > 0 and data[end - 1] == 0x1A:
+        end -= 1
+    return data[:end]
+
+
 def demo_pages(demo_dir):
-    """The demo's page files in order, as bytes: 1.dat, 2.dat, ..."""
+    """The demo's pages in order (1.dat, 2.dat, ...), as the caller gets them."""
     pages = []
     n = 1
     while os.path.exists(os.path.join(demo_dir, f"{n}.dat")):
         with open(os.path.join(demo_dir, f"{n}.dat"), "rb") as f:
-            pages.append(f.read())
+            pages.append(page_screen(f.read()))
         n += 1
     return pages
+
+
+def demo_sauce_trailers(demo_dir):
+    """The bytes that the demo's pages keep from the caller: each SAUCE
+    record with its comment block and the Ctrl-Z before them."""
+    trailers = []
+    n = 1
+    while os.path.exists(os.path.join(demo_dir, f"{n}.dat")):
+        with open(os.path.join(demo_dir, f"{n}.dat"), "rb") as f:
+            data = f.read()
+        if len(page_screen(data)) < len(data):
+            trailers.append(data[len(page_screen(data)):])
+        n += 1
+    return trailers
 
 
 def drop_file_lines(path):
@@ -91,18 +125,14 @@ def drop_file_lines(path):
 
 class PtyCaller:
     """The caller's end of a pty: collects everything the door sends.
+    raw=False leaves the pty in its default cooked modes, as a board's
+    forkpty hands it to the door."""
 
-    Without a master it opens a pty of its own and sets it raw; given the
-    master side of one that a board's forkpty made (ForkedDoor), it leaves
-    the line's modes to the door."""
-
-    def __init__(self, master=None):
-        if master is None:
-            self.master, self.slave = pty.openpty()
-            # What a BBS hands a door: an 8-bit clean line, no echo.
+    def __init__(self, raw=True):
+        self.master, self.slave = pty.openpty()
+        if raw:
+            # An 8-bit clean line, no echo, for tests about the door alone.
             tty.setraw(self.slave)
-        else:
-            self.master, self.slave = master, None
         self.received = bytearray()
         self.mark = 0  # expect() searches from here on
 
@@ -157,8 +187,6 @@ class PtyCaller:
 
     def close(self):
         for fd in (self.slave, self.master):
-            if fd is None:
-                continue
             try:
                 os.close(fd)
             except OSError:
@@ -177,45 +205,44 @@ def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None):
             stderr.close()
 
 
-class ForkedDoor:
-    """The door started as a board's forkpty starts it: in a new session
-    whose controlling terminal, standard input and output are a fresh pty in
-    its default (cooked) modes; stderr goes to a file. `master` is the
-    caller's side. Answers poll(), wait(timeout), kill() and returncode as a
-    subprocess.Popen does."""
+def start_board_door(kivo, cwd, argv, caller, env=None, stderr_path=None):
+    """Starts the door as a board does in FOSSIL mode: its own session, with
+    the caller's pty as standard input, output and controlling terminal. The
+    door's descriptors share the open file of caller.slave, so the test sees
+    the file status flags the door leaves on it. setsid(1) takes the session
+    and the terminal and then becomes the door (it forks only for a process
+    group leader, which a fresh child is not), so the process is the door's;
+    no preexec_fn, so calls may be started from several threads."""
+    stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
+    try:
+        proc = subprocess.Popen(["setsid", "--ctty", kivo] + argv, cwd=cwd, stdin=caller.slave,
+                                stdout=caller.slave, stderr=stderr, env=env)
+    finally:
+        if stderr_path:
+            stderr.close()
+    return proc
 
-    def __init__(self, kivo, cwd, argv, stderr_path, env=None):
-        pid, master = pty.fork()
-        if pid == 0:
-            try:
-                os.chdir(cwd)
-                err = os.open(stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-                os.dup2(err, 2)
-                os.execve(kivo, [kivo] + argv, env if env is not None else os.environ)
-            finally:
-                os._exit(127)
-        self.pid = pid
-        self.master = master
-        self.returncode = None
 
-    def poll(self):
-        if self.returncode is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                self.returncode = os.waitstatus_to_exitcode(status)
-        return self.returncode
+def check_board_door(proc):
+    """Once the door has started: it leads its own session."""
+    check(os.getsid(proc.pid) == proc.pid, "the door does not lead its own session")
 
-    def wait(self, timeout=None):
-        deadline = None if timeout is None else time.monotonic() + timeout
-        while self.poll() is None:
-            if deadline is not None and time.monotonic() >= deadline:
-                raise subprocess.TimeoutExpired(f"kivo (pid {self.pid})", timeout)
-            time.sleep(0.02)
-        return self.returncode
 
-    def kill(self):
-        if self.poll() is None:
-            os.kill(self.pid, signal.SIGKILL)
+def line_state(fd):
+    """The termios settings and the file status flags of a descriptor."""
+    return termios.tcgetattr(fd), fcntl.fcntl(fd, fcntl.F_GETFL)
+
+
+def write_board_drop_file(door_dir):
+    """Replaces the demo's DOOR.SYS by the same lines in door.sys, LF-only,
+    as Linux boards write it."""
+    with open(os.path.join(door_dir, "DOOR.SYS"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    os.remove(os.path.join(door_dir, "DOOR.SYS"))
+    path = os.path.join(door_dir, "door.sys")
+    with open(path, "wb") as f:
+        f.write(b"\n".join(lines))
+    return path
 
 
 def wait_exit(proc, timeout=TIMEOUT):
@@ -268,6 +295,10 @@ def run_caller_session(kivo, demo_dir, argv, stdin, stdout, caller, env=None):
         caller.expect(b"Thank you for using ", proc=proc)
         code = wait_exit(proc)
         caller.drain()
+        trailers = demo_sauce_trailers(door_dir)
+        check(trailers, "no demo page carries a SAUCE record")
+        for trailer in trailers:
+            check(trailer[-128:] not in caller.received, "a page's SAUCE record reached the caller")
         return code, door_dir, len(pages)
     finally:
         if proc.poll() is None:

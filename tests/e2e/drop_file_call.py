@@ -1,7 +1,7 @@
 """One short call of the real door started from a drop file as a board on
-Linux writes it (lower-case name, LF-only lines), over a pty that the board's
-forkpty made: cooked, the door's controlling terminal, its standard input and
-output, with /FD. The caller answers the ANSI probe, reads the first page,
+Linux writes it (lower-case name, LF-only lines), over a pty as the board's
+forkpty hands it over: cooked, the door's controlling terminal, its standard
+input and output, with /FD. The caller answers the ANSI probe, reads the first page,
 and leaves with Q and Q."""
 
 import os
@@ -34,9 +34,11 @@ def short_call(kivo, demo_dir, files, config_lines, asked_for_colour=False):
         f.write(lf_lines(config_lines))
     first_page = h.demo_pages(door_dir)[0]
 
-    door = h.ForkedDoor(kivo, door_dir, ["kivo.cfg", "/FD"], os.path.join(work, "stderr.txt"))
-    caller = h.PtyCaller(master=door.master)
+    caller = h.PtyCaller(raw=False)
+    door = None
     try:
+        door = h.start_board_door(kivo, door_dir, ["kivo.cfg", "/FD"], caller,
+                                  stderr_path=os.path.join(work, "stderr.txt"))
         caller.expect(h.PROBE, proc=door)
         caller.send(h.PROBE_ANSWER)
         if asked_for_colour:
@@ -57,8 +59,9 @@ def short_call(kivo, demo_dir, files, config_lines, asked_for_colour=False):
         caller.drain()
         return code, door_dir
     except BaseException:
-        door.kill()
-        door.wait()
+        if door is not None and door.poll() is None:
+            door.kill()
+            door.wait()
         with open(os.path.join(work, "stderr.txt"), "rb") as f:
             err = f.read()
         if err:

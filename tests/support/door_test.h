@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/door_state.h"
 #include "console/console.h"
-#include "jmblin/door_state.h"
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/failure.h"

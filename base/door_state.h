@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/drop_file_type.h"
+
 namespace door {
 
 inline constexpr const char* kCrLf = "\r\n";
@@ -27,7 +29,7 @@ struct DoorState {
 
   // Drop-file bookkeeping.
   std::string dropFilePath;  // upper-cased, placeholders expanded
-  int16_t dropFileType = 0;  // 0 none, 1 PCBOARD.SYS ... 10 TRIBBS.SYS
+  DropFileType dropFileType = DropFileType::None;
   std::string usersFilePath;
   std::string callerLogPath;
   int16_t usersSysVersion = 0;

@@ -1,4 +1,4 @@
-#include "jmblin/door_state.h"
+#include "base/door_state.h"
 
 namespace door {
 

@@ -1,12 +1,14 @@
-#include "jmblin/status_line.h"
+#include "display/status_line.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "base/door_state.h"
 #include "console/console.h"
-#include "jmblin/door_state.h"
+#include "display/fan_out.h"
+#include "dropfile/drop_registry.h"
 #include "support/clock.h"
 #include "support/dos_services.h"
 
@@ -88,7 +90,7 @@ void DrawTopRow(uint8_t text, uint8_t blinking) {
   PutText(kTopRow, start, door, text);
 
   PutMinutes(kTopRow, ds.minutesUsed, text);
-  if (ds.dropFileType == 1 || ds.dropFileType == 2)
+  if (IsPcboardFamily(ds.dropFileType))
     PutText(kTopRow, 74, std::string_view(ds.sysopNextFlag).substr(0, 1), blinking);
   PutText(kTopRow, 75, ds.loginTime, text);
 }
@@ -124,7 +126,7 @@ void TimeAccounting() {
 
 void StatusLine() {
   TimeAccounting();
-  if (ds.screenDisplay == 0 || ds.statusLineOff != 0) return;
+  if (!MirrorGetsCopy() || ds.statusLineOff != 0) return;
 
   LocalShowCursor(false);
   LocalSetWindow(1, kBottomRow);

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header from a layer above its own, or
+from a library that its folder's library does not name in CMakeLists.txt.
+
+The layers, lowest first, are the README's layout table; a folder may include
+its own headers and those of lower layers only. Folders on one level (clreol
+and lines) do not include each other.
+
+usage: layer_check.py <source root>
+"""
+
+import pathlib
+import re
+import sys
+
+# folder -> level; the tests and benchmarks sit on top and may use anything.
+LEVELS = {
+    "console": 0,
+    "support": 1,
+    "scrsave": 1,
+    "serial": 2,
+    "base": 3,
+    "getsys": 4,
+    "putsys": 5,
+    "dropfile": 6,
+    "display": 7,
+    "clreol": 8,
+    "lines": 8,
+    "jmblin": 9,
+    "kivo": 10,
+    "tests": 11,
+    "bench": 11,
+}
+
+# The folder whose library is built under another name.
+LIBRARY_OF = {"kivo": "kivoapp"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def declared_links(cmake_text):
+    """library -> the libraries it names, from door_library() and
+    target_link_libraries() calls."""
+    links = {}
+    for name, rest in re.findall(r"door_library\((\w+)([^)]*)\)", cmake_text):
+        links.setdefault(name, set()).update(rest.split())
+    for name, rest in re.findall(
+            r"target_link_libraries\((\w+)\s+(?:PUBLIC|PRIVATE|INTERFACE)([^)]*)\)", cmake_text):
+        links.setdefault(name, set()).update(rest.split())
+    return links
+
+
+def header_folder(root, source, include):
+    """The top folder the include resolves to, or None for a header outside
+    the tree."""
+    for base in (source.parent, root, root / "tests"):
+        candidate = (base / include).resolve()
+        if candidate.is_file():
+            try:
+                return candidate.relative_to(root).parts[0]
+            except ValueError:
+                return None
+    return None
+
+
+def check(root):
+    links = declared_links((root / "CMakeLists.txt").read_text())
+    problems = []
+    for folder, level in LEVELS.items():
+        for source in sorted((root / folder).rglob("*")):
+            if source.suffix not in (".h", ".cpp"):
+                continue
+            for include in INCLUDE.findall(source.read_text(errors="replace")):
+                target = header_folder(root, source, include)
+                if target is None or target == folder:
+                    continue
+                where = f"{source.relative_to(root)}: #include \"{include}\""
+                if target not in LEVELS:
+                    problems.append(f"{where}: {target}/ is in no layer")
+                elif LEVELS[target] >= level:
+                    problems.append(f"{where}: {target}/ is not below {folder}/")
+                elif level < LEVELS["tests"]:
+                    library = LIBRARY_OF.get(folder, folder)
+                    if target not in links.get(library, set()):
+                        problems.append(f"{where}: {library} does not link {target}")
+    return problems
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    problems = check(root)
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"{len(problems)} include(s) against the layers")
+        return 1
+    print("every include points to the same or a lower layer")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
