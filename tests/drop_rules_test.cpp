@@ -129,6 +129,15 @@ TEST(DropFileTypeTest, ChoosesByTheEndOfTheUpperCasedPath) {
   }
 }
 
+// A row that a name can choose but that has no reader would crash the first
+// call that names such a file.
+TEST(DropFileTypeTest, EveryRowANameCanChooseHasAReader) {
+  for (const DropFormat& row : DropFormats()) {
+    if (row.test == NameTest::Never) continue;
+    EXPECT_NE(row.read, nullptr) << row.shown;
+  }
+}
+
 // ---- line reading and conversions ----
 
 class DropRulesTest : public DoorTest {};
