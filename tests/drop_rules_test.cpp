@@ -367,5 +367,30 @@ TEST_F(WriteBackTest, WriteDropLinesEndsEveryLineWithCrLf) {
   EXPECT_EQ(ReadFile("OUT.TXT"), "short\r\n");
 }
 
+// A Ctrl-Z that only Ctrl-Zs and line ends follow marks the end of a DOS
+// text file, so a field ending in one on the last lines cannot be written
+// as it is; what is written reads back line for line as it was written.
+TEST_F(WriteBackTest, WriteDropLinesLeavesOutCtrlZsThatWouldEndTheFile) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* written;
+  } cases[] = {
+      {{"a", "x\x1a"}, "a\r\nx\r\n"},
+      {{"a\x1a", ""}, "a\r\n\r\n"},
+      {{"a", "\x1a\x1a"}, "a\r\n\r\n"},
+      {{"La\x1ake", "x"}, "La\x1ake\r\nx\r\n"},
+      {{"a\x1a", "x"}, "a\x1a\r\nx\r\n"},
+      {{"\x1a"}, "\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteDropLines("OUT.TXT", c.lines);
+    const std::string written = ReadFile("OUT.TXT");
+    EXPECT_EQ(written, c.written) << ::testing::PrintToString(c.lines);
+    const std::vector<std::string> read = ReadDropLines("OUT.TXT", c.lines.size(), false);
+    WriteDropLines("OUT.TXT", read);
+    EXPECT_EQ(ReadFile("OUT.TXT"), written) << ::testing::PrintToString(c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace door::test
