@@ -143,17 +143,6 @@ void KeyDecoder::Flush(std::deque<std::string>& out) {
   buf_.clear();
 }
 
-void ScriptedKeys::Type(std::string_view text) {
-  for (char c : text) keys_.push_back(std::string(1, c));
-}
-
-std::string ScriptedKeys::Poll() {
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
-}
-
 TerminalKeys::~TerminalKeys() {
   if (fd_ >= 0) close(fd_);
 }

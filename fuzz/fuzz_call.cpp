@@ -11,7 +11,7 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
-#include "support/dos_services.h"
+#include "jmblin/program_state.h"
 
 namespace door::fuzz {
 namespace {
@@ -48,15 +48,10 @@ void Broken(const char* property, const char* file, int line) {
 
 ManualClock& FreshCall() {
   EnterPrivateDir();
-  ResetDoorState();
-  ConsoleReset();
-  SerialReset();
-  CarrierEventOff();
+  ResetProgramState();
   auto clock = std::make_unique<ManualClock>(DateTime{1994, 12, 21, 14, 5, 9});
   ManualClock& manual = *clock;
   SetClock(std::move(clock));
-  SetExitCodeValue(0);
-  SetDosVersionForTest(0);
   return manual;
 }
 

@@ -10,6 +10,8 @@
 
 #include "serial/serial.h"
 #include "support/clock.h"
+#include "support/test_clock.h"
+#include "support/test_link.h"
 
 namespace door::fuzz {
 

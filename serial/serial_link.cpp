@@ -1,6 +1,7 @@
 // The serial operations: open state, carrier rules and the chosen backend.
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "serial/link_backend.h"
 #include "support/clock.h"
@@ -18,9 +19,8 @@ enum class LinkState { Closed, Open, Suspended, Failed };
 
 struct SerialLink {
   LinkState state = LinkState::Closed;
-  std::unique_ptr<TestLink> testLink;
-  std::unique_ptr<LinkBackend> testBackend;  // lives as long as testLink
-  std::unique_ptr<LinkBackend> realBackend;
+  LinkBackendFactory factory;
+  std::unique_ptr<LinkBackend> backend;
   LinkBackend* active = nullptr;
   bool activeFossil = false;  // the mode the active backend was opened in
   LinkOpenFailure lastFailure;
@@ -54,12 +54,11 @@ void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, i
                       link.activeFossil == settings.fossil;
   if (!resume) {
     SerialClose();
-    if (link.testBackend) {
-      link.active = link.testBackend.get();
-    } else {
-      link.realBackend = settings.fossil ? MakeFossilLink() : MakeUartLink();
-      link.active = link.realBackend.get();
-    }
+    if (link.factory)
+      link.backend = link.factory(settings);
+    else
+      link.backend = settings.fossil ? MakeFossilLink() : MakeUartLink();
+    link.active = link.backend.get();
     link.activeFossil = settings.fossil;
   }
   int16_t answer = 0;
@@ -74,7 +73,7 @@ void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, i
   if (resume) link.active->Close();
   link.state = LinkState::Failed;
   link.active = nullptr;
-  link.realBackend.reset();
+  link.backend.reset();
 }
 
 void SerialSuspend() {
@@ -89,7 +88,7 @@ void SerialClose() {
   if (IsOpen() || link.state == LinkState::Suspended) link.active->Close();
   link.state = LinkState::Closed;
   link.active = nullptr;
-  link.realBackend.reset();
+  link.backend.reset();
 }
 
 bool SerialIsOpen() { return IsOpen(); }
@@ -140,24 +139,11 @@ bool SerialWaitInput(int otherFd, int timeoutMs) {
 
 int SerialInputFd() { return IsOpen() ? link.active->InputFd() : -1; }
 
-TestLink& UseTestLink() {
-  if (!link.testLink) {
-    SerialClose();
-    link.testLink = std::make_unique<TestLink>();
-    link.testBackend = MakeTestLinkBackend(*link.testLink);
-  }
-  if (!IsOpen() || link.active != link.testBackend.get()) {
-    SerialClose();
-    int16_t word = 0;
-    SerialOpen(1, word, 0, 0, 0, 3, 0);
-  }
-  return *link.testLink;
-}
+void SetLinkBackendFactory(LinkBackendFactory factory) { link.factory = std::move(factory); }
 
 void SerialReset() {
   SerialClose();
-  link.testBackend.reset();
-  link.testLink.reset();
+  link.factory = nullptr;
   link.lastFailure = {};
   link.stallLimitMs = kDefaultStallLimitMs;
   ClearHangupSignal();

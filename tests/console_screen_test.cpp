@@ -186,7 +186,7 @@ TEST_F(LocalConsoleTest, ScriptedKeysAndReplacedKeySource) {
   keys().Type("n");
   EXPECT_EQ(LocalReadKey(), "q");
   EXPECT_EQ(LocalReadKey(), "");
-  ConsoleUseKeys(nullptr);  // back to the scripted keyboard
+  UseTestKeys();  // back to the scripted keyboard
   EXPECT_EQ(LocalReadKey(), "n");
 }
 
@@ -214,7 +214,8 @@ TEST_F(LocalConsoleTest, ResetGivesAFreshHeadlessConsole) {
   EXPECT_GT(s.generation(), gen);  // a view would redraw
   EXPECT_EQ(LocalBeepCount(), 0);
   EXPECT_EQ(LocalInterpreter().bellCount(), 0);
-  EXPECT_EQ(TestKeys().size(), 0u);
+  // No key source is left: the scripted keys still typed ("abc") and the
+  // source put in last are both out of reach.
   EXPECT_EQ(LocalReadKey(), "");
   EXPECT_FALSE(ConsoleHasView());
   // The interpreter is in the ground state (the digits would otherwise
