@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "getsys/drop_files.h"
 #include "getsys/gtuser_bbs_parts.h"
-#include "base/door_state.h"
 #include "support/clock.h"
 #include "support/error_numbers.h"
 #include "support/failure.h"

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "getsys/tribbs_sys_table.h"
 #include "base/door_state.h"
+#include "getsys/tribbs_sys_table.h"
 #include "support/text.h"
 
 namespace door::tribbs {

@@ -1,21 +1,15 @@
-#include <string>
-#include <vector>
-
+#include "base/door_state.h"
 #include "getsys/drop_files.h"
 #include "getsys/tribbs_sys_table.h"
-#include "base/door_state.h"
 #include "support/failure.h"
 
 namespace door {
 
 void ReadTribbsSys() {
   TrapScope trap(loc::kTribbsSysReader);
-  ds.dropFileType = DropFileType::TribbsSys;
-  CheckDropFile(ds.dropFilePath, loc::kTribbsSysReader);
-  const std::vector<std::string> lines =
-      ReadDropLines(ds.dropFilePath, kTribbsSysLines, /*trim=*/false);
-  // In line order: line 14 may copy the connect speed that line 13 set.
-  ReadTableLines(kTribbsSys, lines);
+  // Blanks kept; in line order, so line 14 may copy the connect speed that
+  // line 13 set.
+  ReadLineFile(DropFileType::TribbsSys, loc::kTribbsSysReader, kTribbsSys, /*trim=*/false);
   // What the file does not say: the caller is shown locally, logged on now,
   // and has no earlier call on record.
   ds.screenDisplay = -1;

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "getsys/userinfo_dat_table.h"
 #include "base/door_state.h"
+#include "getsys/userinfo_dat_table.h"
 #include "support/text.h"
 
 namespace door::userinfo {

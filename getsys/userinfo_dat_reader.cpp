@@ -1,9 +1,6 @@
-#include <string>
-#include <vector>
-
+#include "base/door_state.h"
 #include "getsys/drop_files.h"
 #include "getsys/userinfo_dat_table.h"
-#include "base/door_state.h"
 #include "support/failure.h"
 
 namespace door {
@@ -12,10 +9,7 @@ namespace door {
 // read here replaces what that file gave.
 void ReadUserinfoDat() {
   TrapScope trap(loc::kUserinfoDatReader);
-  ds.dropFileType = DropFileType::UserinfoDat;
-  CheckDropFile(ds.dropFilePath, loc::kUserinfoDatReader);
-  const std::vector<std::string> lines = ReadDropLines(ds.dropFilePath, kUserinfoDatLines);
-  ReadTableLines(kUserinfoDat, lines);
+  ReadLineFile(DropFileType::UserinfoDat, loc::kUserinfoDatReader, kUserinfoDat);
 }
 
 }  // namespace door

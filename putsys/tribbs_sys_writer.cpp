@@ -1,5 +1,5 @@
-#include "getsys/tribbs_sys_table.h"
 #include "base/door_state.h"
+#include "getsys/tribbs_sys_table.h"
 #include "putsys/drop_writers.h"
 #include "support/failure.h"
 

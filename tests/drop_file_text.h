@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "getsys/line_fields.h"
 
 namespace door::test {
 
@@ -39,6 +46,35 @@ inline std::vector<std::string> WithLines(std::vector<std::string> lines,
                                           const std::map<int, std::string>& changed) {
   for (const auto& [line, text] : changed) lines.at(static_cast<size_t>(line) - 1) = text;
   return lines;
+}
+
+// One call's change to the record, and the lines (1-based) that must then
+// differ from what was read, with their new text: a table of these shows
+// that a write-back touches nothing else.
+struct WriteBackCase {
+  const char* name;
+  std::function<void()> change;
+  std::map<int, std::string> changedLines;
+};
+
+inline void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
+
+// A row without its reader or writer would crash the first call that
+// reaches it, so every row of a format's table must name both.
+inline void ExpectEveryLineReadAndWritten(std::span<const DropLine> table) {
+  for (const DropLine& row : table) {
+    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
+    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
+  }
+}
+
+// The names in a directory, sorted: a write-back leaves no file beside it.
+inline std::vector<std::string> FileNamesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace door::test

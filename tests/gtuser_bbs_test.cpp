@@ -5,14 +5,14 @@
 #include <ostream>
 #include <string>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "case_names.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/gtuser_bbs_parts.h"
-#include "base/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "base/door_state.h"
 #include "putsys/drop_writers.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"
@@ -212,13 +212,7 @@ TEST_F(GtuserBbsTest, MissingFileReportsError53AtLocation45) {
 
 // The whole call through start-up and shutdown: the port and node from the
 // configuration file, the file itself never rewritten, even on a log-off.
-class GtuserBbsCall : public GtuserBbsTest {
- protected:
-  void TearDown() override {
-    SetCommandTail("");
-    GtuserBbsTest::TearDown();
-  }
-};
+using GtuserBbsCall = GtuserBbsTest;
 
 TEST_F(GtuserBbsCall, StartsFromTheLineAndNeverWritesItBack) {
   const std::string line = "A DANA WHITFIELD 7 LOCAL ANSI 12-20-94 60 45 13:55\n";

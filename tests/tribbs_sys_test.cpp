@@ -1,7 +1,6 @@
 // TRIBBS.SYS: lines taken as read (blanks kept) except where a line says
 // otherwise, "0" speeds for a local call, the sysop's name; written back
 // line for line.
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
+#include "display/status_line.h"
 #include "drop_file_text.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/tribbs_sys_table.h"
-#include "base/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "base/door_state.h"
-#include "display/status_line.h"
 #include "putsys/drop_writers.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"
@@ -68,12 +67,7 @@ class TribbsSysTest : public DoorTest {
   }
 };
 
-TEST(TribbsSysTable, EveryLineIsReadAndWrittenBack) {
-  for (const DropLine& row : kTribbsSys) {
-    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
-    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
-  }
-}
+TEST(TribbsSysTable, EveryLineIsReadAndWrittenBack) { ExpectEveryLineReadAndWritten(kTribbsSys); }
 
 TEST_F(TribbsSysTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);
@@ -108,13 +102,6 @@ TEST_F(TribbsSysTest, FullFileFillsTheRecord) {
 }
 
 // After a call, only the lines of what changed differ from what was read.
-struct WriteBackCase {
-  const char* name;
-  std::function<void()> change;
-  std::map<int, std::string> changedLines;
-};
-
-void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
 
 class TribbsSysWriteBack : public TribbsSysTest,
                            public ::testing::WithParamInterface<WriteBackCase> {};
@@ -283,13 +270,7 @@ TEST_F(TribbsSysTest, WriteThatFailsIsTrappedAtTheWritersLocation) {
 
 // The whole call through start-up and shutdown, from a file as a board on
 // Linux writes it: lower-case name, LF-only, the last line without its end.
-class TribbsSysCall : public TribbsSysTest {
- protected:
-  void TearDown() override {
-    SetCommandTail("");
-    TribbsSysTest::TearDown();
-  }
-};
+using TribbsSysCall = TribbsSysTest;
 
 TEST_F(TribbsSysCall, LocalCallStartsFromTheFileAndWritesItBack) {
   std::filesystem::create_directory(dir() / "node1");
@@ -313,10 +294,7 @@ TEST_F(TribbsSysCall, LocalCallStartsFromTheFileAndWritesItBack) {
   EXPECT_EQ(RunDoor(+[] { DoorExit("Y"); }), 0);
   EXPECT_EQ(ReadFile("node1/tribbs.sys"), Joined(WithLines(lines, {{7, "48"}})));
   EXPECT_EQ(ReadFile("JMBLIN.ERR"), "");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir() / "node1"))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"tribbs.sys"});
+  EXPECT_EQ(FileNamesIn(dir() / "node1"), std::vector<std::string>{"tribbs.sys"});
 }
 
 }  // namespace

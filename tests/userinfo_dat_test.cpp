@@ -1,6 +1,5 @@
 // USERINFO.DAT: read over the DOOR.SYS beside it, written back line for line
 // with the caller's time and the log-off mark; the DOOR.SYS stays as it was.
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -8,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "base/door_error.h"
+#include "base/door_state.h"
 #include "case_names.h"
+#include "display/status_line.h"
 #include "drop_file_text.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/userinfo_dat_table.h"
-#include "base/door_error.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "base/door_state.h"
-#include "display/status_line.h"
 #include "putsys/drop_writers.h"
 #include "sample_door_sys.h"
 #include "support/command_tail.h"
@@ -68,12 +67,7 @@ class UserinfoDatTest : public DoorTest {
   }
 };
 
-TEST(UserinfoDatTable, EveryLineIsReadAndWrittenBack) {
-  for (const DropLine& row : kUserinfoDat) {
-    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
-    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
-  }
-}
+TEST(UserinfoDatTable, EveryLineIsReadAndWrittenBack) { ExpectEveryLineReadAndWritten(kUserinfoDat); }
 
 TEST_F(UserinfoDatTest, ItsLinesReplaceWhatDoorSysGaveAndTheRestStays) {
   ReadLines(kFullFile);
@@ -115,13 +109,6 @@ TEST_F(UserinfoDatTest, ItsLinesReplaceWhatDoorSysGaveAndTheRestStays) {
 
 // After a call, only the lines of what changed differ from what was read,
 // and the DOOR.SYS beside the file is never rewritten.
-struct WriteBackCase {
-  const char* name;
-  std::function<void()> change;
-  std::map<int, std::string> changedLines;
-};
-
-void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
 
 class UserinfoDatWriteBack : public UserinfoDatTest,
                              public ::testing::WithParamInterface<WriteBackCase> {};
@@ -257,11 +244,7 @@ TEST_F(UserinfoDatTest, LowerCaseLfOnlyFilesFoundAndOnlyUserinfoReplaced) {
   WriteDropFile();
   EXPECT_EQ(ReadFile("node2/userinfo.dat"), Joined(WithLines(kFullFile, {{8, "40"}})));
   EXPECT_EQ(ReadFile("node2/door.sys"), doorSys);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir() / "node2"))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"door.sys", "userinfo.dat"}));
+  EXPECT_EQ(FileNamesIn(dir() / "node2"), (std::vector<std::string>{"door.sys", "userinfo.dat"}));
 }
 
 TEST_F(UserinfoDatTest, MissingFileReportsError53AtLocation75) {
@@ -291,13 +274,7 @@ TEST_F(UserinfoDatTest, WriteThatFailsIsTrappedAtTheWritersLocation) {
 
 // The whole call through start-up and shutdown: DOOR.SYS of the directory
 // first, the caller logged off at the end, exit code 1 for the BBS.
-class UserinfoDatCall : public UserinfoDatTest {
- protected:
-  void TearDown() override {
-    SetCommandTail("");
-    UserinfoDatTest::TearDown();
-  }
-};
+using UserinfoDatCall = UserinfoDatTest;
 
 TEST_F(UserinfoDatCall, StartsFromBothFilesAndLogsOffWithExitCode1) {
   std::filesystem::create_directory(dir() / "bbs");

@@ -1,10 +1,11 @@
 """One short call of the real door started from a drop file as a board on
 Linux writes it (lower-case name, LF-only lines), over a pty as the board's
 forkpty hands it over: cooked, the door's controlling terminal, its standard
-input and output, with /FD. The caller answers the ANSI probe, reads the first page,
-and leaves with Q and Q."""
+input and output, with /FD. The caller answers the ANSI probe, reads the
+first page, and leaves with Q and Q."""
 
 import os
+import shutil
 
 import door_harness as h
 
@@ -16,29 +17,38 @@ def lf_lines(lines):
     return b"".join(line + b"\n" for line in lines)
 
 
-def short_call(kivo, demo_dir, files, config_lines, asked_for_colour=False):
+def checked_call(kivo, demo_dir, files, config_lines, check_files, asked_for_colour=False):
     """Runs the call in a private copy of the demo whose DOOR.SYS is replaced
     by `files` (path in the door's directory -> bytes) and whose kivo.cfg
-    holds config_lines. When the drop file says nothing of colour
-    (asked_for_colour), the caller answers the door's colour question with Y.
-    Returns (exit code, door directory); the caller removes
-    h.work_dir(door directory)."""
+    holds config_lines; checks exit code 0, then check_files(door directory).
+    When the drop file says nothing of colour (asked_for_colour), the caller
+    answers the door's colour question with Y. The copy is removed at the
+    end, whatever happened."""
     work, door_dir = h.copy_demo(demo_dir)
-    os.remove(os.path.join(door_dir, "DOOR.SYS"))
-    for name, content in files.items():
-        path = os.path.join(door_dir, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(content)
-    with open(os.path.join(door_dir, "kivo.cfg"), "wb") as f:
-        f.write(lf_lines(config_lines))
-    first_page = h.demo_pages(door_dir)[0]
+    try:
+        os.remove(os.path.join(door_dir, "DOOR.SYS"))
+        for name, content in files.items():
+            path = os.path.join(door_dir, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(content)
+        with open(os.path.join(door_dir, "kivo.cfg"), "wb") as f:
+            f.write(lf_lines(config_lines))
+        code = _call(kivo, work, door_dir, asked_for_colour)
+        h.check(code == 0, f"exit code {code}")
+        check_files(door_dir)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
+
+def _call(kivo, work, door_dir, asked_for_colour):
+    first_page = h.demo_pages(door_dir)[0]
+    stderr_path = os.path.join(work, "stderr.txt")
     caller = h.PtyCaller(raw=False)
     door = None
     try:
         door = h.start_board_door(kivo, door_dir, ["kivo.cfg", "/FD"], caller,
-                                  stderr_path=os.path.join(work, "stderr.txt"))
+                                  stderr_path=stderr_path)
         caller.expect(h.PROBE, proc=door)
         caller.send(h.PROBE_ANSWER)
         if asked_for_colour:
@@ -57,15 +67,16 @@ def short_call(kivo, demo_dir, files, config_lines, asked_for_colour=False):
         caller.expect(b"Thank you for using ", proc=door)
         code = h.wait_exit(door)
         caller.drain()
-        return code, door_dir
+        return code
     except BaseException:
         if door is not None and door.poll() is None:
             door.kill()
             door.wait()
-        with open(os.path.join(work, "stderr.txt"), "rb") as f:
-            err = f.read()
-        if err:
-            print(f"door's stderr: {err!r}")
+        if os.path.exists(stderr_path):
+            with open(stderr_path, "rb") as f:
+                err = f.read()
+            if err:
+                print(f"door's stderr: {err!r}")
         raise
     finally:
         caller.close()
@@ -94,3 +105,12 @@ def check_written_back(path, read_lines, time_line, minutes):
                     f"line {n} (time left): {got!r}")
         else:
             h.check(got == was, f"line {n}: {got!r}, read as {was!r}")
+
+
+def check_untouched(path, content, dir_names):
+    """The file is byte for byte as the board wrote it, and nothing else
+    was left beside it."""
+    with open(path, "rb") as f:
+        h.check(f.read() == content, f"{path} was rewritten")
+    names = sorted(os.listdir(os.path.dirname(path)))
+    h.check(names == sorted(dir_names), f"files left beside {path}: {names}")

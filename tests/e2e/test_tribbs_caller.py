@@ -4,7 +4,6 @@ file tells whether the caller has ANSI but not whether they want colour, so
 the door asks."""
 
 import os
-import shutil
 import sys
 
 import door_harness as h
@@ -16,19 +15,15 @@ TRIBBS = [b"42", b"DANA WHITFIELD", b"LIGHTHOUSE", b"50", b"N", b"Y", b"60", b"2
 
 
 def test(kivo, demo_dir):
-    door_dir = None
-    try:
-        code, door_dir = call.short_call(
-            kivo, demo_dir, {"node1/tribbs.sys": call.lf_lines(TRIBBS)[:-1]},
-            [b"node1/tribbs.sys", call.BBS_NAME, b"Max", b"Holloway"], asked_for_colour=True)
-        h.check(code == 0, f"exit code {code}")
+    def check_files(door_dir):
         call.check_read_by(door_dir, b"DANA WHITFIELD")
-        node = os.path.join(door_dir, "node1")
-        call.check_written_back(os.path.join(node, "tribbs.sys"), TRIBBS, 7, 60)
-        h.check(os.listdir(node) == ["tribbs.sys"], f"files left beside it: {os.listdir(node)}")
-    finally:
-        if door_dir:
-            shutil.rmtree(h.work_dir(door_dir), ignore_errors=True)
+        path = os.path.join(door_dir, "node1", "tribbs.sys")
+        call.check_written_back(path, TRIBBS, 7, 60)
+        h.check(os.listdir(os.path.dirname(path)) == ["tribbs.sys"], "files left beside it")
+
+    call.checked_call(kivo, demo_dir, {"node1/tribbs.sys": call.lf_lines(TRIBBS)[:-1]},
+                      [b"node1/tribbs.sys", call.BBS_NAME, b"Max", b"Holloway"], check_files,
+                      asked_for_colour=True)
 
 
 if __name__ == "__main__":

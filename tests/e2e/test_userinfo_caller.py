@@ -2,7 +2,6 @@
 first, then USERINFO.DAT over it, and writes back USERINFO.DAT only."""
 
 import os
-import shutil
 import sys
 
 import door_harness as h
@@ -18,23 +17,18 @@ USERINFO = [b"DANA WHITFIELD", b"38400", b"MNP", b"Y", b"Y", b"14:05", b"COLOR",
 
 def test(kivo, demo_dir):
     door_sys = call.lf_lines(DOOR_SYS)
-    door_dir = None
-    try:
-        code, door_dir = call.short_call(
-            kivo, demo_dir,
-            {"node1/door.sys": door_sys, "node1/userinfo.dat": call.lf_lines(USERINFO)},
-            [b"node1/userinfo.dat", call.BBS_NAME, b"Max", b"Holloway"])
-        h.check(code == 0, f"exit code {code}")
+
+    def check_files(door_dir):
+        # The name is USERINFO.DAT's, not the DOOR.SYS one.
         call.check_read_by(door_dir, b"DANA WHITFIELD")
         node = os.path.join(door_dir, "node1")
         call.check_written_back(os.path.join(node, "userinfo.dat"), USERINFO, 8, 45)
-        with open(os.path.join(node, "door.sys"), "rb") as f:
-            h.check(f.read() == door_sys, "the DOOR.SYS beside USERINFO.DAT was rewritten")
-        h.check(sorted(os.listdir(node)) == ["door.sys", "userinfo.dat"],
-                f"files left in the node directory: {os.listdir(node)}")
-    finally:
-        if door_dir:
-            shutil.rmtree(h.work_dir(door_dir), ignore_errors=True)
+        call.check_untouched(os.path.join(node, "door.sys"), door_sys,
+                             ["door.sys", "userinfo.dat"])
+
+    call.checked_call(kivo, demo_dir,
+                      {"node1/door.sys": door_sys, "node1/userinfo.dat": call.lf_lines(USERINFO)},
+                      [b"node1/userinfo.dat", call.BBS_NAME, b"Max", b"Holloway"], check_files)
 
 
 if __name__ == "__main__":
