@@ -6,6 +6,11 @@
 
 namespace door::userinfo {
 
+void ReadConnectSpeed(const std::string& line) {
+  ds.connectSpeed = line;
+  ds.dropFileSpeed.clear();
+}
+
 void ReadLogonTime(const std::string& line) {
   ds.logonTimeText = line;
   ds.loginTime = BlanksTrimmed(line.substr(0, 5));

@@ -19,6 +19,10 @@ inline constexpr size_t kUserinfoDatLines = 19;
 // The lines whose reading or writing is more than a plain field.
 namespace userinfo {
 
+// Line 2: the connect speed, "LOCAL" for a local call. It is the file's own
+// speed, so whatever DOOR.SYS said of its port and speed is no longer the
+// speed a call on standard input and output shows.
+void ReadConnectSpeed(const std::string& line);
 // Line 6: the logon time is kept as the BBS wrote it; its first five
 // characters, without blanks, are the time of this call (hh:mm).
 void ReadLogonTime(const std::string& line);
@@ -36,7 +40,8 @@ std::string WriteLastScanDate();
 
 inline constexpr std::array<DropLine, kUserinfoDatLines> kUserinfoDat{{
     {1, "caller's full name", Text<&DoorState::userName>},
-    {2, "connect speed (LOCAL for a local call)", Text<&DoorState::connectSpeed>},
+    {2, "connect speed (LOCAL for a local call)",
+     {userinfo::ReadConnectSpeed, codec::WriteText<&DoorState::connectSpeed>}},
     {3, "carried for the BBS", Text<&DoorState::callInfoLine27>},
     {4, "ANSI in non-graphics mode", Text<&DoorState::ansiNgText>},
     {5, "error-correcting link Y/N", FlagYN<&DoorState::errorCorrected>},

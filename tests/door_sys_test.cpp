@@ -13,7 +13,7 @@
 
 #include "base/door_state.h"
 #include "case_names.h"
-#include "drop_file_text.h"
+#include "line_file_test.h"
 #include "display/status_line.h"
 #include "getsys/door_sys_table.h"
 #include "getsys/drop_files.h"
@@ -85,7 +85,7 @@ class DoorSysTest : public DoorTest {
  protected:
   // Writes the lines as DOOR.SYS in the temp directory and reads it.
   void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    WriteFile("DOOR.SYS", Joined(lines, end));
+    WriteFile("DOOR.SYS", JoinLines(lines, end));
     ds.dropFilePath = "DOOR.SYS";
     ReadDoorSys();
   }
@@ -97,11 +97,18 @@ class DoorSysTest : public DoorTest {
   }
   std::vector<std::string> WriteBack() {
     WriteDoorSys();
-    return WrittenLines(ReadFile("DOOR.SYS"));
+    return CrLfLines(ReadFile("DOOR.SYS"));
   }
 };
 
-TEST(DoorSysTable, EveryLineIsReadAndWrittenBack) { ExpectEveryLineReadAndWritten(kDoorSys); }
+// A row without its reader or writer would crash the first call that
+// reaches it, so every row of the table must name both.
+TEST(DoorSysTable, EveryLineIsReadAndWrittenBack) {
+  for (const DropLine& row : kDoorSys) {
+    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
+    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
+  }
+}
 
 TEST_F(DoorSysTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);
@@ -148,7 +155,6 @@ TEST_F(DoorSysTest, FullFileFillsTheRecord) {
 }
 
 // After a call, only the lines of what changed differ from what was read.
-
 class DoorSysWriteBack : public DoorSysTest,
                          public ::testing::WithParamInterface<WriteBackCase> {};
 
@@ -371,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, DoorSysPort,
 TEST_F(DoorSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
   std::vector<std::string> lines = kFullFile;
   lines[15] = "40000";  // times on is a 16-bit field
-  WriteFile("DOOR.SYS", Joined(lines));
+  WriteFile("DOOR.SYS", JoinLines(lines, "\r\n"));
   ds.dropFilePath = "DOOR.SYS";
   try {
     ReadDoorSys();
@@ -384,7 +390,7 @@ TEST_F(DoorSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
 
 TEST_F(DoorSysTest, LowerCaseFileFoundAndReplacedInPlace) {
   std::filesystem::create_directory(dir() / "node1");
-  WriteFile("node1/door.sys", Joined(kFullFile));
+  WriteFile("node1/door.sys", JoinLines(kFullFile, "\r\n"));
   ds.dropFilePath = "NODE1\\DOOR.SYS";
   ReadDoorSys();
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
@@ -393,12 +399,15 @@ TEST_F(DoorSysTest, LowerCaseFileFoundAndReplacedInPlace) {
   WriteDoorSys();
   std::vector<std::string> expected = kFullFile;
   expected[18] = "33";
-  EXPECT_EQ(ReadFile("node1/door.sys"), Joined(expected));
-  EXPECT_EQ(FileNamesIn(dir() / "node1"), std::vector<std::string>{"door.sys"});
+  EXPECT_EQ(ReadFile("node1/door.sys"), JoinLines(expected, "\r\n"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir() / "node1"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"door.sys"});
 }
 
 TEST_F(DoorSysTest, FailedWriteLeavesTheOldFileWhole) {
-  const std::string original = Joined(kFullFile);
+  const std::string original = JoinLines(kFullFile, "\r\n");
   ReadLines(kFullFile);
   ds.timeLeft = 5;
 

@@ -11,12 +11,12 @@
 #include "base/door_error.h"
 #include "base/door_state.h"
 #include "display/status_line.h"
-#include "drop_file_text.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/tribbs_sys_table.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
+#include "line_file_test.h"
 #include "putsys/drop_writers.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"
@@ -47,23 +47,17 @@ const std::vector<std::string> kFullFile = {
     "JANE SYSOP",        // 18 sysop's name
 };
 
-class TribbsSysTest : public DoorTest {
+const LineFormat kTribbs{"tribbs.sys", "TRIBBS.SYS", ReadTribbsSys, WriteTribbsSys, &kFullFile};
+
+class TribbsSysTest : public LineFileTest {
  protected:
+  TribbsSysTest() : LineFileTest(kTribbs) {}
   void SetUp() override {
-    DoorTest::SetUp();
+    LineFileTest::SetUp();
     // What start-up took from the configuration file.
     ds.sysopFirstName = "Sam";
     ds.sysopLastName = "Sysop";
     ds.sysopName = "Sam Sysop";
-  }
-  void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    WriteFile("TRIBBS.SYS", Joined(lines, end));
-    ds.dropFilePath = "TRIBBS.SYS";
-    ReadTribbsSys();
-  }
-  std::vector<std::string> WriteBack() {
-    WriteTribbsSys();
-    return WrittenLines(ReadFile("TRIBBS.SYS"));
   }
 };
 
@@ -107,11 +101,7 @@ class TribbsSysWriteBack : public TribbsSysTest,
                            public ::testing::WithParamInterface<WriteBackCase> {};
 
 TEST_P(TribbsSysWriteBack, OnlyChangedLinesDiffer) {
-  ReadLines(kFullFile);
-  ds.timeLeft = ds.timeLeftAtStart;
-  GetParam().change();
-  WriteDropFile();
-  EXPECT_EQ(WrittenLines(ReadFile("TRIBBS.SYS")), WithLines(kFullFile, GetParam().changedLines));
+  CheckWriteBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,7 +245,7 @@ TEST_F(TribbsSysTest, MissingFileReportsError53AtLocation73) {
 }
 
 TEST_F(TribbsSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
-  const DoorFailure failure = FailureOf([this] { ReadLines(WithLines(kFullFile, {{12, "70000"}})); });
+  const DoorFailure failure = FailureOf([this] { ReadWith({{12, "70000"}}); });
   EXPECT_EQ(failure.errorNumber, 6);
   EXPECT_EQ(failure.location, 73);
 }
@@ -275,10 +265,10 @@ using TribbsSysCall = TribbsSysTest;
 TEST_F(TribbsSysCall, LocalCallStartsFromTheFileAndWritesItBack) {
   std::filesystem::create_directory(dir() / "node1");
   const std::vector<std::string> lines = WithLines(kFullFile, {{13, "0"}, {14, "0"}});
-  std::string content = Joined(lines, "\n");
+  std::string content = JoinLines(lines);
   content.pop_back();
   WriteFile("node1/tribbs.sys", content);
-  WriteFile("kivo.cfg", Joined({"node1/tribbs.sys", "Kivo BBS", "Sam", "Sysop"}, "\n"));
+  WriteFile("kivo.cfg", JoinLines({"node1/tribbs.sys", "Kivo BBS", "Sam", "Sysop"}));
   SetCommandTail("kivo.cfg");
   ds.doorName = "BBS Kivo";
 
@@ -292,7 +282,7 @@ TEST_F(TribbsSysCall, LocalCallStartsFromTheFileAndWritesItBack) {
   clock().AdvanceSeconds(12 * 60);
   TimeAccounting();  // as the input loop keeps it
   EXPECT_EQ(RunDoor(+[] { DoorExit("Y"); }), 0);
-  EXPECT_EQ(ReadFile("node1/tribbs.sys"), Joined(WithLines(lines, {{7, "48"}})));
+  EXPECT_EQ(ReadFile("node1/tribbs.sys"), JoinLines(WithLines(lines, {{7, "48"}}), "\r\n"));
   EXPECT_EQ(ReadFile("JMBLIN.ERR"), "");
   EXPECT_EQ(FileNamesIn(dir() / "node1"), std::vector<std::string>{"tribbs.sys"});
 }

@@ -11,16 +11,17 @@
 #include "base/door_state.h"
 #include "case_names.h"
 #include "display/status_line.h"
-#include "drop_file_text.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/userinfo_dat_table.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
+#include "line_file_test.h"
 #include "putsys/drop_writers.h"
 #include "sample_door_sys.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"
+#include "support/test_link.h"
 
 namespace door::test {
 namespace {
@@ -49,21 +50,28 @@ const std::vector<std::string> kFullFile = {
     "12-18-94",        // 19 last new-files scan
 };
 
-class UserinfoDatTest : public DoorTest {
+// The DOOR.SYS that a board writes beside it, LF-only in lower case.
+const std::string kDoorSysBeside = JoinLines(SampleDoorSysLines());
+
+// As start-up reads the two: the DOOR.SYS of the same directory first, then
+// USERINFO.DAT over it.
+void ReadAfterItsDoorSys() {
+  const std::string path = ds.dropFilePath;
+  ds.dropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
+  ReadDoorSys();
+  ds.dropFilePath = path;
+  ReadUserinfoDat();
+}
+
+const LineFormat kUserinfo{"userinfo.dat", "USERINFO.DAT", ReadAfterItsDoorSys,
+                           WriteUserinfoDat, &kFullFile};
+
+class UserinfoDatTest : public LineFileTest {
  protected:
-  // The DOOR.SYS a board writes beside it, then the file itself, read as
-  // start-up reads them: DOOR.SYS first, USERINFO.DAT over it.
-  void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    WriteFile("DOOR.SYS", SampleDoorSys());
-    WriteFile("USERINFO.DAT", Joined(lines, end));
-    ds.dropFilePath = "DOOR.SYS";
-    ReadDoorSys();
-    ds.dropFilePath = "USERINFO.DAT";
-    ReadUserinfoDat();
-  }
-  std::vector<std::string> WriteBack() {
-    WriteUserinfoDat();
-    return WrittenLines(ReadFile("USERINFO.DAT"));
+  UserinfoDatTest() : LineFileTest(kUserinfo) {}
+  void SetUp() override {
+    LineFileTest::SetUp();
+    WriteFile("door.sys", kDoorSysBeside);
   }
 };
 
@@ -114,12 +122,17 @@ class UserinfoDatWriteBack : public UserinfoDatTest,
                              public ::testing::WithParamInterface<WriteBackCase> {};
 
 TEST_P(UserinfoDatWriteBack, OnlyChangedLinesDiffer) {
+  CheckWriteBack(GetParam());
+  EXPECT_EQ(ReadFile("door.sys"), kDoorSysBeside);
+}
+
+TEST_F(UserinfoDatTest, LogOffMarkIsSetByTheWriteBackAtExit) {
   ReadLines(kFullFile);
   ds.timeLeft = ds.timeLeftAtStart;
-  GetParam().change();
+  ds.logOffRequested = 1;
   WriteDropFile();
-  EXPECT_EQ(WrittenLines(ReadFile("USERINFO.DAT")), WithLines(kFullFile, GetParam().changedLines));
-  EXPECT_EQ(ReadFile("DOOR.SYS"), SampleDoorSys());
+  EXPECT_EQ(ds.userInfoLogOffFlag, "Y");
+  EXPECT_EQ(CrLfLines(ReadFile("userinfo.dat")), WithLines(kFullFile, {{16, "Y"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +166,7 @@ class UserinfoDatLine : public UserinfoDatTest, public ::testing::WithParamInter
 
 TEST_P(UserinfoDatLine, ReadsAndWritesBack) {
   const LineCase& c = GetParam();
-  ReadLines(WithLines(kFullFile, {{c.line, c.text}}));
+  ReadWith({{c.line, c.text}});
   c.check();
   ds.timeLeft = ds.timeLeftAtStart;
   const std::vector<std::string> written = WriteBack();
@@ -200,11 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UserinfoDatTest, LogOffMarksLine16WhateverItHeld) {
   for (const char* held : {"N", "Y", "", "X"}) {
-    ReadLines(WithLines(kFullFile, {{16, held}}));
+    ReadWith({{16, held}});
     ds.timeLeft = ds.timeLeftAtStart;
     ds.logOffRequested = 1;
-    WriteUserinfoDat();
-    EXPECT_EQ(WrittenLines(ReadFile("USERINFO.DAT")).at(15), "Y") << "held " << held;
+    EXPECT_EQ(WriteBack().at(15), "Y") << "held " << held;
   }
 }
 
@@ -224,42 +236,36 @@ TEST_F(UserinfoDatTest, ShortFileReadsEmptyOverDoorSysAndIsWrittenWhole) {
   EXPECT_EQ(WriteBack(), expected);
 }
 
-// As a board on Linux writes it: lower-case names, LF-only line ends, the
-// last line without its end.
-TEST_F(UserinfoDatTest, LowerCaseLfOnlyFilesFoundAndOnlyUserinfoReplaced) {
+// In a node directory of its own, named as the configuration names it, the
+// last line without its end; only USERINFO.DAT is replaced.
+TEST_F(UserinfoDatTest, NodeDirectoryFilesFoundAndOnlyUserinfoReplaced) {
   std::filesystem::create_directory(dir() / "node2");
-  const std::string doorSys = Joined(SampleDoorSysLines(), "\n");
-  WriteFile("node2/door.sys", doorSys);
-  std::string userinfo = Joined(kFullFile, "\n");
+  WriteFile("node2/door.sys", kDoorSysBeside);
+  std::string userinfo = JoinLines(kFullFile);
   userinfo.pop_back();
   WriteFile("node2/userinfo.dat", userinfo);
-  ds.dropFilePath = "NODE2\\DOOR.SYS";
-  ReadDoorSys();
   ds.dropFilePath = "NODE2\\USERINFO.DAT";
-  ReadUserinfoDat();
+  ReadAfterItsDoorSys();
   EXPECT_EQ(ds.userName, "DANA WHITFIELD");
   EXPECT_EQ(ds.lastScanDate, "12-18-94");
 
   ds.timeLeft = 40;
   WriteDropFile();
-  EXPECT_EQ(ReadFile("node2/userinfo.dat"), Joined(WithLines(kFullFile, {{8, "40"}})));
-  EXPECT_EQ(ReadFile("node2/door.sys"), doorSys);
+  EXPECT_EQ(ReadFile("node2/userinfo.dat"), JoinLines(WithLines(kFullFile, {{8, "40"}}), "\r\n"));
+  EXPECT_EQ(ReadFile("node2/door.sys"), kDoorSysBeside);
   EXPECT_EQ(FileNamesIn(dir() / "node2"), (std::vector<std::string>{"door.sys", "userinfo.dat"}));
 }
 
 TEST_F(UserinfoDatTest, MissingFileReportsError53AtLocation75) {
-  WriteFile("DOOR.SYS", SampleDoorSys());
-  ds.dropFilePath = "DOOR.SYS";
-  ReadDoorSys();
   ds.dropFilePath = "USERINFO.DAT";
-  EXPECT_EQ(RunDoor(+[] { ReadUserinfoDat(); }), 0);
+  EXPECT_EQ(RunDoor(+[] { ReadAfterItsDoorSys(); }), 0);
   EXPECT_EQ(ds.dropFileType, DropFileType::UserinfoDat);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "Jambline: ERROR #  53  in Line 75  ON 12-21-1994 AT 14:05:13\r\n");
 }
 
 TEST_F(UserinfoDatTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
-  const DoorFailure failure = FailureOf([this] { ReadLines(WithLines(kFullFile, {{11, "40000"}})); });
+  const DoorFailure failure = FailureOf([this] { ReadWith({{11, "40000"}}); });
   EXPECT_EQ(failure.errorNumber, 6);
   EXPECT_EQ(failure.location, 75);
 }
@@ -278,10 +284,10 @@ using UserinfoDatCall = UserinfoDatTest;
 
 TEST_F(UserinfoDatCall, StartsFromBothFilesAndLogsOffWithExitCode1) {
   std::filesystem::create_directory(dir() / "bbs");
-  const std::string doorSys = Joined(SampleDoorSysLines({.port = "COM0"}), "\n");
+  const std::string doorSys = JoinLines(SampleDoorSysLines({.port = "COM0"}));
   WriteFile("bbs/door.sys", doorSys);
-  WriteFile("bbs/userinfo.dat", Joined(WithLines(kFullFile, {{2, "LOCAL"}}), "\n"));
-  WriteFile("kivo.cfg", Joined({"bbs/userinfo.dat", "Kivo BBS", "Sam", "Sysop"}, "\n"));
+  WriteFile("bbs/userinfo.dat", JoinLines(WithLines(kFullFile, {{2, "LOCAL"}})));
+  WriteFile("kivo.cfg", JoinLines({"bbs/userinfo.dat", "Kivo BBS", "Sam", "Sysop"}));
   SetCommandTail("kivo.cfg");
   ds.doorName = "BBS Kivo";
 
@@ -295,10 +301,27 @@ TEST_F(UserinfoDatCall, StartsFromBothFilesAndLogsOffWithExitCode1) {
   clock().AdvanceSeconds(5 * 60);
   TimeAccounting();  // as the input loop keeps it
   EXPECT_EQ(RunDoor(+[] { DoorExit("G"); }), 1);
-  EXPECT_EQ(WrittenLines(ReadFile("bbs/userinfo.dat")),
+  EXPECT_EQ(CrLfLines(ReadFile("bbs/userinfo.dat")),
             WithLines(kFullFile, {{2, "LOCAL"}, {8, "40"}, {16, "Y"}}));
   EXPECT_EQ(ReadFile("bbs/door.sys"), doorSys);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"), "");
+}
+
+// On standard input and output (/FD) the call is never local, and the
+// speed the board wrote on line 2 goes back as it was, not the DOOR.SYS one.
+TEST_F(UserinfoDatCall, FossilCallKeepsLine2AsTheBoardWroteIt) {
+  WriteFile("door.sys", JoinLines(SampleDoorSysLines({.port = "COM0", .speed = "38400"})));
+  WriteFile("userinfo.dat", JoinLines(WithLines(kFullFile, {{2, "LOCAL"}})));
+  WriteFile("kivo.cfg", JoinLines({"userinfo.dat", "Kivo BBS", "Sam", "Sysop"}));
+  SetCommandTail("kivo.cfg /FD");
+  UseTestLink();
+  ds.doorName = "BBS Kivo";
+
+  EXPECT_EQ(RunDoor(+[] { DoorInit(); }), 0);
+  EXPECT_EQ(ds.localMode, 0);
+  ds.timeLeft = ds.timeLeftAtStart;
+  WriteDropFile();
+  EXPECT_EQ(CrLfLines(ReadFile("userinfo.dat")), WithLines(kFullFile, {{2, "LOCAL"}}));
 }
 
 }  // namespace
