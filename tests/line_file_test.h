@@ -67,6 +67,19 @@ struct WriteBackCase {
 
 inline void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
 
+// One line of a full file replaced: what the reader must make of it, and
+// what the writer must put back on that line (every other line as read).
+struct OneLineCase {
+  int line;
+  const char* text;
+  std::function<void()> check;
+  const char* writtenBack;
+};
+
+inline void PrintTo(const OneLineCase& c, std::ostream* os) {
+  *os << "line " << c.line << " \"" << c.text << '"';
+}
+
 // A row without its reader or writer would crash the first call that
 // reaches it, so every row of a format's table must name both.
 inline void ExpectEveryLineReadAndWritten(std::span<const DropLine> table) {
@@ -122,6 +135,14 @@ class LineFileTest : public DoorTest {
     ds.timeLeft = ds.timeLeftAtStart;
     c.change();
     EXPECT_EQ(WriteBack(), WithLines(*format_.fullFile, c.changedLines));
+  }
+  // Reads the full file with the case's line, checks the record, and checks
+  // that only that line comes back (as the case says) when nothing changed.
+  void CheckOneLine(const OneLineCase& c) {
+    ReadWith({{c.line, c.text}});
+    c.check();
+    ds.timeLeft = ds.timeLeftAtStart;
+    EXPECT_EQ(WriteBack(), WithLines(*format_.fullFile, {{c.line, c.writtenBack}}));
   }
 
  private:

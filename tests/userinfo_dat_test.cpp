@@ -75,7 +75,9 @@ class UserinfoDatTest : public LineFileTest {
   }
 };
 
-TEST(UserinfoDatTable, EveryLineIsReadAndWrittenBack) { ExpectEveryLineReadAndWritten(kUserinfoDat); }
+TEST(UserinfoDatTable, EveryLineIsReadAndWrittenBack) {
+  ExpectEveryLineReadAndWritten(kUserinfoDat);
+}
 
 TEST_F(UserinfoDatTest, ItsLinesReplaceWhatDoorSysGaveAndTheRestStays) {
   ReadLines(kFullFile);
@@ -151,61 +153,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WriteBackCase>& param) { return param.param.name; });
 
 // Single lines whose reading or writing is more than a plain field.
-struct LineCase {
-  int line;
-  const char* text;
-  std::function<void()> check;
-  const char* writtenBack;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << "line " << c.line << " \"" << c.text << '"';
-}
-
-class UserinfoDatLine : public UserinfoDatTest, public ::testing::WithParamInterface<LineCase> {};
+class UserinfoDatLine : public UserinfoDatTest,
+                        public ::testing::WithParamInterface<OneLineCase> {};
 
 TEST_P(UserinfoDatLine, ReadsAndWritesBack) {
-  const LineCase& c = GetParam();
-  ReadWith({{c.line, c.text}});
-  c.check();
-  ds.timeLeft = ds.timeLeftAtStart;
-  const std::vector<std::string> written = WriteBack();
-  ASSERT_EQ(written.size(), kUserinfoDatLines);
-  EXPECT_EQ(written[static_cast<size_t>(c.line) - 1], c.writtenBack);
+  CheckOneLine(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, UserinfoDatLine,
     ::testing::Values(
         // line 2 is the connect speed whatever DOOR.SYS said.
-        LineCase{2, "LOCAL", [] { EXPECT_EQ(ds.connectSpeed, "LOCAL"); }, "LOCAL"},
+        OneLineCase{2, "LOCAL", [] { EXPECT_EQ(ds.connectSpeed, "LOCAL"); }, "LOCAL"},
         // line 5: "Y" exactly, over DOOR.SYS line 38 either way.
-        LineCase{5, "Y", [] { EXPECT_EQ(ds.errorCorrected, -1); }, "Y"},
-        LineCase{5, "y", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "N"},
+        OneLineCase{5, "Y", [] { EXPECT_EQ(ds.errorCorrected, -1); }, "Y"},
+        OneLineCase{5, "y", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "N"},
         // line 6: the time of the call is its first five characters without
         // blanks; the line itself goes back as read.
-        LineCase{6, "9:30 am",
+        OneLineCase{6, "9:30 am",
                  [] {
                    EXPECT_EQ(ds.loginTime, "9:30");
                    EXPECT_EQ(ds.loginMinute, 9 * 60 + 30);
                  },
                  "9:30 am"},
-        LineCase{6, "",
+        OneLineCase{6, "",
                  [] {
                    EXPECT_EQ(ds.loginTime, "");
                    EXPECT_EQ(ds.loginMinute, 0);
                  },
                  ""},
         // line 16 goes back as read when there was no log-off.
-        LineCase{16, "X", [] { EXPECT_EQ(ds.userInfoLogOffFlag, "X"); }, "X"},
+        OneLineCase{16, "X", [] { EXPECT_EQ(ds.userInfoLogOffFlag, "X"); }, "X"},
         // numbers without blanks or leading zeros, 32 bits on lines 17 and 18.
-        LineCase{17, "  0042", [] { EXPECT_EQ(ds.userInfoLine17, 42); }, "42"},
-        LineCase{18, "2000000000", [] { EXPECT_EQ(ds.userInfoLine18, 2000000000); },
+        OneLineCase{17, "  0042", [] { EXPECT_EQ(ds.userInfoLine17, 42); }, "42"},
+        OneLineCase{18, "2000000000", [] { EXPECT_EQ(ds.userInfoLine18, 2000000000); },
                  "2000000000"},
-        LineCase{10, " 7 ", [] { EXPECT_EQ(ds.userInfoLine10, 7); }, "7"},
+        OneLineCase{10, " 7 ", [] { EXPECT_EQ(ds.userInfoLine10, 7); }, "7"},
         // texts lose their outer blanks.
-        LineCase{19, "  12-18-94  ", [] { EXPECT_EQ(ds.lastScanDate, "12-18-94"); }, "12-18-94"},
-        LineCase{1, " DANA WHITFIELD ", [] { EXPECT_EQ(ds.userName, "DANA WHITFIELD"); },
+        OneLineCase{19, "  12-18-94  ", [] { EXPECT_EQ(ds.lastScanDate, "12-18-94"); }, "12-18-94"},
+        OneLineCase{1, " DANA WHITFIELD ", [] { EXPECT_EQ(ds.userName, "DANA WHITFIELD"); },
                  "DANA WHITFIELD"}),
     [](const auto& p) {
       return CaseName(p.index, "line" + std::to_string(p.param.line) + "_" + p.param.text);

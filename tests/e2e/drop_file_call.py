@@ -50,14 +50,17 @@ def _call(kivo, work, door_dir, asked_for_colour):
         door = h.start_board_door(kivo, door_dir, ["kivo.cfg", "/FD"], caller,
                                   stderr_path=stderr_path)
         caller.expect(h.PROBE, proc=door)
+        h.check_board_door(door)
         caller.send(h.PROBE_ANSWER)
         if asked_for_colour:
             caller.expect(b"Type Y to switch to Color", proc=door)
             # The key wait's empty prompt, without colour yet.
             caller.expect(b"\x1b[1;1f\x1b[0m", proc=door)
             caller.send(b"Y")
-        caller.expect(h.TITLE, proc=door)
-        caller.expect(b"Quit to " + BBS_NAME, proc=door)
+            caller.expect(h.TITLE, proc=door)
+            caller.expect(b"Quit to " + BBS_NAME, proc=door)
+        else:
+            caller.expect(h.title_screen(BBS_NAME), proc=door)
         caller.press(b" ", proc=door)
         caller.expect(first_page, proc=door)
         caller.expect(b"to Quit", proc=door)
@@ -83,28 +86,35 @@ def _call(kivo, work, door_dir, asked_for_colour):
 
 
 def check_read_by(door_dir, caller_name):
-    """The reader log names the caller the drop file gave."""
+    """The reader log names the caller the drop file gave, who stopped at
+    page 1; nothing went to the error file."""
     with open(os.path.join(door_dir, "BBSKIVO.LOG"), "rb") as f:
         lines = f.read().split(b"\r\n")
     h.check(len(lines) == 3 and lines[2] == b"", f"reader log: {lines!r}")
-    h.check(lines[1].startswith(caller_name + b" read to screen  "),
+    h.check(lines[1].startswith(caller_name + b" read to screen  1  on "),
             f"reader log line: {lines[1]!r}")
     h.check(not os.path.exists(os.path.join(door_dir, "JMBLIN.ERR")), "an error was reported")
 
 
-def check_written_back(path, read_lines, time_line, minutes):
-    """The drop file written back whole with CR LF: every line as read but
-    the time left (1-based time_line), which is `minutes` or, when a minute
-    boundary passed during the call, one less."""
+def check_written_back(path, read_lines, changing, added=()):
+    """The drop file written back whole with CR LF: the lines as read, then
+    the lines the door adds (`added`); a line in `changing` (1-based) may
+    instead hold any of the values given for it, which a call of seconds
+    can leave (the time left, or one minute less when a minute boundary
+    passed)."""
     written = h.drop_file_lines(path)
-    h.check(len(written) == len(read_lines),
+    expected = list(read_lines) + list(added)
+    h.check(len(written) == len(expected),
             f"{path} written back with {len(written)} lines: {written!r}")
-    for n, (got, was) in enumerate(zip(written, read_lines), start=1):
-        if n == time_line:
-            h.check(got in (str(minutes).encode(), str(minutes - 1).encode()),
-                    f"line {n} (time left): {got!r}")
-        else:
-            h.check(got == was, f"line {n}: {got!r}, read as {was!r}")
+    for n, (was, now) in enumerate(zip(expected, written), start=1):
+        allowed = changing.get(n, (was,))
+        h.check(now in allowed, f"{path}: line {n} written back as {now!r}, expected "
+                + " or ".join(repr(a) for a in allowed))
+
+
+def minutes_left(minutes):
+    """The values a time-left line may take after a call of seconds."""
+    return (str(minutes).encode(), str(minutes - 1).encode())
 
 
 def check_untouched(path, content, dir_names):

@@ -18,7 +18,7 @@ def test(kivo, demo_dir):
     def check_files(door_dir):
         call.check_read_by(door_dir, b"DANA WHITFIELD")
         path = os.path.join(door_dir, "node1", "tribbs.sys")
-        call.check_written_back(path, TRIBBS, 7, 60)
+        call.check_written_back(path, TRIBBS, {7: call.minutes_left(60)})
         h.check(os.listdir(os.path.dirname(path)) == ["tribbs.sys"], "files left beside it")
 
     call.checked_call(kivo, demo_dir, {"node1/tribbs.sys": call.lf_lines(TRIBBS)[:-1]},

@@ -22,7 +22,8 @@ def test(kivo, demo_dir):
         # The name is USERINFO.DAT's, not the DOOR.SYS one.
         call.check_read_by(door_dir, b"DANA WHITFIELD")
         node = os.path.join(door_dir, "node1")
-        call.check_written_back(os.path.join(node, "userinfo.dat"), USERINFO, 8, 45)
+        call.check_written_back(os.path.join(node, "userinfo.dat"), USERINFO,
+                                {8: call.minutes_left(45)})
         call.check_untouched(os.path.join(node, "door.sys"), door_sys,
                              ["door.sys", "userinfo.dat"])
 
