@@ -9,6 +9,7 @@
 // more formats are built; a number without a readable row is skipped.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(ReadInto(*row, name));
   FUZZ_CHECK(Run(row->write).how == Ended::Returned);
-  FUZZ_CHECK(ReadBytes(name) == first);
+  const std::string second = ReadBytes(name);
+  if (second != first) {
+    std::fprintf(stderr, "%s: the first write-back (%zu bytes) and the second (%zu) differ\n",
+                 name.c_str(), first.size(), second.size());
+    std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first.c_str(), second.c_str());
+  }
+  FUZZ_CHECK(second == first);
   return 0;
 }

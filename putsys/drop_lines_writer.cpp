@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -6,32 +7,21 @@
 
 namespace door {
 
-namespace {
-
-constexpr char kCtrlZ = '\x1a';
-
-// A Ctrl-Z with nothing after it but Ctrl-Zs and line ends is where a DOS
-// text file ends, for the BBS and for our own reader alike; a field that
-// ends in one on the last lines would come back without it. Writing it is
-// then pointless and makes the file read differently from what was written,
-// so those Ctrl-Zs are left out; a Ctrl-Z with data after it is kept.
-void DropTrailingEndMarks(std::string& content) {
-  const size_t tail = content.find_last_not_of("\x1a\r\n");
-  const size_t from = tail == std::string::npos ? 0 : tail + 1;
-  std::string end = content.substr(from);
-  std::erase(end, kCtrlZ);
-  content.replace(from, std::string::npos, end);
-}
-
-}  // namespace
-
 void WriteDropLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string content;
   for (const std::string& line : lines) {
     content += line;
     content += "\r\n";
   }
-  DropTrailingEndMarks(content);
+  // A reader takes a Ctrl-Z followed by nothing but Ctrl-Z and line ends as
+  // the end of the file. Such Ctrl-Z bytes were data in the board's file
+  // only because more followed them there; written as they are, they would
+  // read back as the end. They are left out, so the file reads back as it
+  // is written.
+  const size_t tail = content.find_last_not_of("\x1a\r\n");
+  const size_t from = tail == std::string::npos ? 0 : tail + 1;
+  content.erase(std::remove(content.begin() + static_cast<std::ptrdiff_t>(from), content.end(), '\x1a'),
+                content.end());
   ReplaceFileAtomically(ResolvePath(path), content);
 }
 

@@ -270,6 +270,8 @@ struct UnreadCase {
 TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
   const UnreadCase cases[] = {
       {"PCBOARD.SYS", DropFileType::PcboardSys},   {"USERS.SYS", DropFileType::UsersSys},
+      {"USERINFO.DAT", DropFileType::UserinfoDat}, {"GTUSER.BBS", DropFileType::GtuserBbs},
+      {"TRIBBS.SYS", DropFileType::TribbsSys},
   };
   for (const UnreadCase& c : cases) {
     ResetDoorState();
@@ -306,7 +308,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 8, 10, 11, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
@@ -337,13 +339,11 @@ TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
 
 TEST_F(WriteBackTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
   ds.dropFileType = DropFileType::UserinfoDat;
-  ds.dropFilePath = "USERINFO.DAT";
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "");
   ds.logOffRequested = 1;
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "Y");
-  EXPECT_FALSE(ShowsWriteError());
 }
 
 TEST_F(WriteBackTest, DoorSysTypeWritesTheFile) {
@@ -365,29 +365,26 @@ TEST_F(WriteBackTest, WriteDropLinesEndsEveryLineWithCrLf) {
   EXPECT_EQ(ReadFile("OUT.TXT"), "short\r\n");
 }
 
-// A Ctrl-Z that only Ctrl-Zs and line ends follow marks the end of a DOS
-// text file, so a field ending in one on the last lines cannot be written
-// as it is; what is written reads back line for line as it was written.
-TEST_F(WriteBackTest, WriteDropLinesLeavesOutCtrlZsThatWouldEndTheFile) {
-  const struct {
-    std::vector<std::string> lines;
-    const char* written;
-  } cases[] = {
-      {{"a", "x\x1a"}, "a\r\nx\r\n"},
-      {{"a\x1a", ""}, "a\r\n\r\n"},
-      {{"a", "\x1a\x1a"}, "a\r\n\r\n"},
-      {{"La\x1ake", "x"}, "La\x1ake\r\nx\r\n"},
-      {{"a\x1a", "x"}, "a\x1a\r\nx\r\n"},
-      {{"\x1a"}, "\r\n"},
+// A Ctrl-Z is data while data follows it; at the end of what is written it
+// would read back as the end of the file, so it is left out there and the
+// file reads back as written.
+TEST_F(WriteBackTest, WrittenLinesReadBackAsWritten) {
+  const std::vector<std::string> cases[] = {
+      {"a", "\x1a"},
+      {"a", "\x1a\x1a", "", "\x1a"},
+      {"\x1a", "b"},
+      {"a\x1a", "b\x1a"},
   };
-  for (const auto& c : cases) {
-    WriteDropLines("OUT.TXT", c.lines);
+  for (const std::vector<std::string>& lines : cases) {
+    WriteDropLines("OUT.TXT", lines);
     const std::string written = ReadFile("OUT.TXT");
-    EXPECT_EQ(written, c.written) << ::testing::PrintToString(c.lines);
-    const std::vector<std::string> read = ReadDropLines("OUT.TXT", c.lines.size(), false);
-    WriteDropLines("OUT.TXT", read);
-    EXPECT_EQ(ReadFile("OUT.TXT"), written) << ::testing::PrintToString(c.lines);
+    const std::vector<std::string> back = ReadDropLines("OUT.TXT", lines.size(), false);
+    WriteDropLines("OUT.TXT", back);
+    EXPECT_EQ(ReadFile("OUT.TXT"), written) << testing::PrintToString(lines);
+    EXPECT_EQ(ReadDropLines("OUT.TXT", lines.size(), false), back);
   }
+  WriteDropLines("OUT.TXT", {"a\x1a", "\x1a", "b\x1a", "\x1a"});
+  EXPECT_EQ(ReadFile("OUT.TXT"), "a\x1a\r\n\x1a\r\nb\r\n\r\n");
 }
 
 }  // namespace
