@@ -270,8 +270,6 @@ struct UnreadCase {
 TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
   const UnreadCase cases[] = {
       {"PCBOARD.SYS", DropFileType::PcboardSys},   {"USERS.SYS", DropFileType::UsersSys},
-      {"USERINFO.DAT", DropFileType::UserinfoDat}, {"GTUSER.BBS", DropFileType::GtuserBbs},
-      {"TRIBBS.SYS", DropFileType::TribbsSys},
   };
   for (const UnreadCase& c : cases) {
     ResetDoorState();
@@ -308,7 +306,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 8, 10, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 11, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
@@ -339,11 +337,13 @@ TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
 
 TEST_F(WriteBackTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
   ds.dropFileType = DropFileType::UserinfoDat;
+  ds.dropFilePath = "USERINFO.DAT";
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "");
   ds.logOffRequested = 1;
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "Y");
+  EXPECT_FALSE(ShowsWriteError());
 }
 
 TEST_F(WriteBackTest, DoorSysTypeWritesTheFile) {
