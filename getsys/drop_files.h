@@ -41,6 +41,8 @@ void CheckDropFile(const std::string& path, int16_t location);
 // are trimmed at both ends unless trim is false. A file that cannot be read
 // is a trapped failure with the matching error number.
 std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim = true);
+// The lines ReadDropLines takes from a file's text.
+std::vector<std::string> DropLinesOfText(std::string text, size_t count, bool trim = true);
 
 // comPort from a port name: the text after the first three characters
 // ("COM1:" gives 1). A value outside 1-15, or no number, makes the call

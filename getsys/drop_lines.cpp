@@ -27,7 +27,10 @@ size_t EndOfText(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim) {
-  std::string text = ReadRegularFileOrFail(path, kMaxDropFileBytes);
+  return DropLinesOfText(ReadRegularFileOrFail(path, kMaxDropFileBytes), count, trim);
+}
+
+std::vector<std::string> DropLinesOfText(std::string text, size_t count, bool trim) {
   text.resize(EndOfText(text));
   std::vector<std::string> lines = count == 0 ? std::vector<std::string>{} : SplitLines(text, count);
   lines.resize(count);

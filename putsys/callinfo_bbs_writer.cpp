@@ -8,7 +8,7 @@ namespace door {
 // Always all 36 lines, however many the BBS wrote.
 void WriteCallinfoBbs() {
   TrapScope trap(loc::kCallinfoBbsWriter);
-  WriteDropLines(ds.dropFilePath, WriteTableLines(kCallinfoBbs, kCallinfoBbsLines));
+  WriteSettledDropLines(ds.dropFilePath, WriteTableLines(kCallinfoBbs, kCallinfoBbsLines), /*trim=*/true);
 }
 
 }  // namespace door

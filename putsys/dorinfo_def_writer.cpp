@@ -1,4 +1,6 @@
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "getsys/dorinfo_def_table.h"
 #include "base/door_state.h"
@@ -7,12 +9,21 @@
 
 namespace door {
 
+namespace {
+
 // Line 13 is written only when the BBS gave one; otherwise the file ends
 // after line 12, as it came.
+size_t DorinfoDefLineCount(const std::vector<std::string>& lines) {
+  return lines.size() < kDorinfoDefLines || lines[kDorinfoDefLines - 1].empty() ? kDorinfoDefLines - 1
+                                                                                : kDorinfoDefLines;
+}
+
+}  // namespace
+
 void WriteDorinfoDef() {
   TrapScope trap(loc::kDorinfoDefWriter);
-  const size_t count = ds.optionalLastLine.empty() ? kDorinfoDefLines - 1 : kDorinfoDefLines;
-  WriteDropLines(ds.dropFilePath, WriteTableLines(kDorinfoDef, count));
+  WriteSettledDropLines(ds.dropFilePath, WriteTableLines(kDorinfoDef, kDorinfoDefLines), /*trim=*/true,
+                        DorinfoDefLineCount);
 }
 
 }  // namespace door

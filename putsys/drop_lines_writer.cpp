@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "getsys/drop_files.h"
 #include "putsys/drop_writers.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door {
 
-void WriteDropLines(const std::string& path, const std::vector<std::string>& lines) {
+std::string DropLinesText(const std::vector<std::string>& lines) {
   std::string content;
   for (const std::string& line : lines) {
     content += line;
@@ -22,7 +24,30 @@ void WriteDropLines(const std::string& path, const std::vector<std::string>& lin
   const size_t from = tail == std::string::npos ? 0 : tail + 1;
   content.erase(std::remove(content.begin() + static_cast<std::ptrdiff_t>(from), content.end(), '\x1a'),
                 content.end());
-  ReplaceFileAtomically(ResolvePath(path), content);
+  return content;
+}
+
+void WriteDropLines(const std::string& path, const std::vector<std::string>& lines) {
+  ReplaceFileAtomically(ResolvePath(path), DropLinesText(lines));
+}
+
+void WriteSettledDropLines(const std::string& path, std::vector<std::string> lines, bool trim,
+                           DropLineCount count) {
+  // Only a line that loses Ctrl-Z bytes at the end of the file changes: it
+  // becomes what the reader takes from it. Other lines keep their form (a
+  // number written with a leading blank stays so). Each round only takes
+  // bytes or lines away, so it ends; most files settle in the first.
+  for (bool changed = true; changed;) {
+    if (count != nullptr) lines.resize(std::min(lines.size(), count(lines)));
+    const std::vector<std::string> back = DropLinesOfText(DropLinesText(lines), lines.size(), false);
+    changed = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (back[i] == lines[i]) continue;
+      lines[i] = trim ? BlanksTrimmed(back[i]) : back[i];
+      changed = true;
+    }
+  }
+  WriteDropLines(path, lines);
 }
 
 }  // namespace door

@@ -11,13 +11,28 @@ namespace door {
 // beside it, then renamed over it; permissions kept). A failure is trapped
 // and leaves the old file as it was.
 void WriteDropLines(const std::string& path, const std::vector<std::string>& lines);
+// The bytes WriteDropLines writes for lines: each line with CR LF, less the
+// Ctrl-Z bytes at the end that a reader would take as the end of the file.
+std::string DropLinesText(const std::vector<std::string>& lines);
+
+// How many of a format's written lines it keeps (a format that ends early
+// where an optional line is empty).
+using DropLineCount = size_t (*)(const std::vector<std::string>& lines);
+
+// Writes lines as WriteDropLines does, settled first so that a second
+// write-back of the file is the first: a line that loses Ctrl-Z bytes at the
+// end of the file is written as its reader takes it back (ReadDropLines,
+// blanks trimmed unless trim is false), and an optional line that reads back
+// empty is not written (count, when given, decides on the settled lines).
+void WriteSettledDropLines(const std::string& path, std::vector<std::string> lines, bool trim,
+                           DropLineCount count = nullptr);
 
 // Rewrites dropFilePath as DOOR.SYS from DoorState under the trap at
 // location 31: lines 1-32, then 33 when mainDirPath is not empty, then
 // 34-52 when genDirPath is not empty too.
 void WriteDoorSys();
-// How many lines WriteDoorSys writes for the current DoorState: 32, 33 or 52.
-size_t DoorSysLineCount();
+// How many of DOOR.SYS's written lines it keeps: 32, 33 or 52.
+size_t DoorSysLineCount(const std::vector<std::string>& lines);
 
 // Rewrites dropFilePath as CALLINFO.BBS under the trap at location 22:
 // always all 36 lines.

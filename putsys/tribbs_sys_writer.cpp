@@ -7,7 +7,7 @@ namespace door {
 
 void WriteTribbsSys() {
   TrapScope trap(loc::kTribbsSysWriter);
-  WriteDropLines(ds.dropFilePath, WriteTableLines(kTribbsSys, kTribbsSysLines));
+  WriteSettledDropLines(ds.dropFilePath, WriteTableLines(kTribbsSys, kTribbsSysLines), /*trim=*/false);
 }
 
 }  // namespace door

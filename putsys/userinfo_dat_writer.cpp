@@ -7,7 +7,7 @@ namespace door {
 
 void WriteUserinfoDat() {
   TrapScope trap(loc::kUserinfoDatWriter);
-  WriteDropLines(ds.dropFilePath, WriteTableLines(kUserinfoDat, kUserinfoDatLines));
+  WriteSettledDropLines(ds.dropFilePath, WriteTableLines(kUserinfoDat, kUserinfoDatLines), /*trim=*/true);
 }
 
 }  // namespace door

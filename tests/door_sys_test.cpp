@@ -274,7 +274,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, DoorSysDirectories,
                          ::testing::Values(DirCase{"Both", "C:\\BBS\\", "C:\\GEN\\", 52},
                                            DirCase{"MainOnly", "C:\\BBS\\", "", 33},
                                            DirCase{"GeneralOnly", "", "C:\\GEN\\", 32},
-                                           DirCase{"BlankMainBlankGen", "   ", "", 32}),
+                                           DirCase{"BlankMainBlankGen", "   ", "", 32},
+                                           // More lines follow line 34, so its Ctrl-Z is data.
+                                           DirCase{"CtrlZGeneral", "C:\\BBS\\", "\x1a", 52},
+                                           // Written last, a Ctrl-Z would read back as the end.
+                                           DirCase{"CtrlZMainLast", "\x1a", "", 32}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Single lines whose reading is more than a plain field.

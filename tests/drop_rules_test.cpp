@@ -387,5 +387,37 @@ TEST_F(WriteBackTest, WrittenLinesReadBackAsWritten) {
   EXPECT_EQ(ReadFile("OUT.TXT"), "a\x1a\r\n\x1a\r\nb\r\n\r\n");
 }
 
+// Settled lines read back as exactly the lines written, so a second
+// write-back is the first: the Ctrl-Z bytes left out at the end can leave
+// blanks that a trimming reader drops, or empty the optional last line.
+TEST_F(WriteBackTest, SettledLinesReadBackAsTheLinesWritten) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool trim;
+    const char* file;
+  };
+  // A format of three lines whose third is written only when not empty.
+  const DropLineCount optionalThird = [](const std::vector<std::string>& lines) -> size_t {
+    return lines.size() < 3 || lines[2].empty() ? 2 : 3;
+  };
+  const Case cases[] = {
+      {{"a", "b \x1a"}, true, "a\r\nb\r\n"},
+      {{"a", "b \x1a"}, false, "a\r\nb \r\n"},
+      {{"a", "b\x1a \x1a", "\x1a"}, true, "a\r\nb\r\n"},
+      {{"a", "b\x1a", "c"}, true, "a\r\nb\x1a\r\nc\r\n"},
+      {{"a", "b", "\x1a"}, true, "a\r\nb\r\n"},
+      {{"a", "b", " \x1a\x1a"}, true, "a\r\nb\r\n"},
+      {{"a", "b", "c \x1a"}, true, "a\r\nb\r\nc\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = testing::PrintToString(c.lines);
+    WriteSettledDropLines("OUT.TXT", c.lines, c.trim, optionalThird);
+    EXPECT_EQ(ReadFile("OUT.TXT"), c.file) << shown;
+    const std::vector<std::string> back = ReadDropLines("OUT.TXT", 3, c.trim);
+    WriteSettledDropLines("OUT.TXT", back, c.trim, optionalThird);
+    EXPECT_EQ(ReadFile("OUT.TXT"), c.file) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace door::test
