@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for longer than the test command does: each for
 # SECONDS (default 300), as many at once as there are cores, each growing
-# its corpus in the fuzz tree (FUZZ_BUILD_DIR, default build-fuzz/) from the
-# seeds in fuzz/corpus/. Prints seconds, runs, corpus size and crashes per
-# target; a crash's input is kept under fuzz-artifacts/ in the fuzz tree.
+# its corpus in the sanitizer tree (SAN_BUILD_DIR, default build-asan/, where
+# the fuzz targets are built) from the seeds in fuzz/corpus/. Prints seconds,
+# runs, corpus size and crashes per target; a crash's input is kept under
+# fuzz-artifacts/ in that tree.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-fuzz_dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+fuzz_dir=${SAN_BUILD_DIR:-$root/build-asan}
 seconds=${1:-300}
 shift || true
 
-FUZZ_BUILD_DIR=$fuzz_dir "$root/scripts/build-fuzz.sh" >/dev/null
+SAN_BUILD_DIR=$fuzz_dir "$root/scripts/build-sanitized.sh" >/dev/null
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for src in "$root"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done

@@ -1,31 +1,50 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the in-process tests and the
 # end-to-end runs of the real door as a caller and as a sysop; the same
-# tests again in a tree built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; then a few seconds of each fuzz target (built
-# with clang in a tree of its own; scripts/fuzz.sh runs them for longer).
+# tests again in a tree built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, together with a few seconds of each fuzz
+# target built in that tree (scripts/fuzz.sh runs them for longer).
 #
-# The trees are built one after the other, each with every core, so that a
-# small machine never compiles two trees at once.
+# The normal tree is built first, with every core. The sanitizer tree is
+# then built at the lowest priority while the normal tree's tests run: those
+# mostly wait (on the door's time-outs, on its ptys), and the compiler takes
+# the time they leave, without slowing them. Then the sanitizer tree's tests
+# and fuzz runs. The script ends in failure when any stage failed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 san_dir=${SAN_BUILD_DIR:-$build_dir-asan}
-fuzz_dir=${FUZZ_BUILD_DIR:-$build_dir-fuzz}
+jobs=$(nproc)
 
 BUILD_DIR=$build_dir "$root/scripts/build.sh"
-SAN_BUILD_DIR=$san_dir "$root/scripts/build-sanitized.sh"
-FUZZ_BUILD_DIR=$fuzz_dir "$root/scripts/build-fuzz.sh"
 
+mkdir -p "$san_dir"
+san_log=$san_dir/build.log
+echo "== building the sanitizer tree in the background ($san_log)"
+SAN_BUILD_DIR=$san_dir nice -n 19 "$root/scripts/build-sanitized.sh" >"$san_log" 2>&1 &
+san_build=$!
+# An interrupted run leaves no compiler behind.
+trap 'kill "$san_build" 2>/dev/null || true' EXIT
+
+failed=()
 echo "== tests"
-(cd "$build_dir" && ctest --output-on-failure -j "$(nproc)")
+(cd "$build_dir" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
 
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+if ! wait "$san_build"; then
+  tail -n 60 "$san_log"
+  echo "the sanitizer tree did not build (whole log: $san_log)" >&2
+  exit 1
+fi
+trap - EXIT
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets, a few seconds each"
 # A leak, a bad access or undefined behaviour fails the test that met it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$san_dir" && ctest --output-on-failure -j "$(nproc)")
+(cd "$san_dir" && ctest --output-on-failure -j "$jobs") || failed+=("sanitizer tests and fuzz targets")
 
-echo "== fuzz targets, a few seconds each"
-(cd "$fuzz_dir" && ctest --output-on-failure -j "$(nproc)")
+if ((${#failed[@]} > 0)); then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi
