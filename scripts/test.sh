@@ -22,10 +22,11 @@ BUILD_DIR=$build_dir "$root/scripts/build.sh"
 mkdir -p "$san_dir"
 san_log=$san_dir/build.log
 echo "== building the sanitizer tree in the background ($san_log)"
-SAN_BUILD_DIR=$san_dir nice -n 19 "$root/scripts/build-sanitized.sh" >"$san_log" 2>&1 &
+# In a process group of its own, so that an interrupted run leaves no
+# compiler behind.
+SAN_BUILD_DIR=$san_dir setsid nice -n 19 "$root/scripts/build-sanitized.sh" >"$san_log" 2>&1 &
 san_build=$!
-# An interrupted run leaves no compiler behind.
-trap 'kill "$san_build" 2>/dev/null || true' EXIT
+trap 'kill -- "-$san_build" 2>/dev/null || true' EXIT
 
 failed=()
 echo "== tests"

@@ -20,19 +20,11 @@
 #include "getsys/drop_files.h"
 #include "putsys/drop_writers.h"
 #include "sample_door_sys.h"
+#include "sanitizer_build.h"
 #include "support/door_test.h"
 
 namespace door::test {
 namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOOR_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define DOOR_TEST_UNDER_ASAN 1
-#endif
 
 // What the child reports through its exit code.
 enum ChildResult : int {

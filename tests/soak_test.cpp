@@ -20,6 +20,7 @@
 #include "jmblin/program_state.h"
 #include "kivo/slideshow.h"
 #include "kivo_caller.h"
+#include "sanitizer_build.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"
 #include "support/files.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kCalls = 1000;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DOOR_TEST_UNDER_ASAN)
 // The sanitizer's allocator keeps freed memory back on purpose, and its
 // leak check covers what this would find.
 constexpr bool kHeapFigures = false;
