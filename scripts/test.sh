@@ -9,13 +9,27 @@
 # then built at the lowest priority while the normal tree's tests run: those
 # mostly wait (on the door's time-outs, on its ptys), and the compiler takes
 # the time they leave, without slowing them. Then the sanitizer tree's tests
-# and fuzz runs. The script ends in failure when any stage failed.
+# and fuzz runs. In each tree a test that computes holds one of the cores,
+# while up to four end-to-end runs, which mostly wait, go on beside them
+# (the "cpus" and "waits" of tests/CMakeLists.txt). The script ends in
+# failure when any stage failed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 san_dir=${SAN_BUILD_DIR:-$build_dir-asan}
 jobs=$(nproc)
+waits=4
+
+mkdir -p "$build_dir"
+spec=$build_dir/test-resources.json
+cat >"$spec" <<JSON
+{"version": {"major": 1, "minor": 0},
+ "local": [{"cpus": [{"id": "0", "slots": $jobs}], "waits": [{"id": "0", "slots": $waits}]}]}
+JSON
+run_tests() {
+  (cd "$1" && ctest --output-on-failure -j "$((jobs + waits))" --resource-spec-file "$spec")
+}
 
 BUILD_DIR=$build_dir "$root/scripts/build.sh"
 
@@ -30,7 +44,7 @@ trap 'kill -- "-$san_build" 2>/dev/null || true' EXIT
 
 failed=()
 echo "== tests"
-(cd "$build_dir" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
+run_tests "$build_dir" || failed+=("tests")
 
 if ! wait "$san_build"; then
   tail -n 60 "$san_log"
@@ -43,7 +57,7 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fu
 # A leak, a bad access or undefined behaviour fails the test that met it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$san_dir" && ctest --output-on-failure -j "$jobs") || failed+=("sanitizer tests and fuzz targets")
+run_tests "$san_dir" || failed+=("sanitizer tests and fuzz targets")
 
 if ((${#failed[@]} > 0)); then
   echo "failed: ${failed[*]}" >&2
