@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace door::kivo {
 
@@ -42,5 +43,12 @@ void ListPages(std::ostream& out);
 // ListPages in dir (the process moves there); 1 with a message on err when
 // dir cannot be entered or out cannot be written, else 0.
 int ListPagesIn(const std::string& dir, std::ostream& out, std::ostream& err);
+
+// `kivo --help` or `kivo --version` as the whole command line: the usage or
+// the version line to print; nullopt for every other command line.
+std::optional<std::string> HelpOrVersionText(int argc, char** argv);
+// Writes text whole to standard output; 0, or 1 when it cannot be written
+// (a closed or full output is a failure the shell should see).
+int PrintToStandardOutput(std::string_view text);
 
 }  // namespace door::kivo
