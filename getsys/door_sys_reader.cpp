@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@ void ReadDoorSys() {
   TrapScope trap(loc::kDoorSysReader);
   ds.dropFileType = DropFileType::DoorSys;
   CheckDropFile(ds.dropFilePath, loc::kDoorSysReader);
-  const std::vector<std::string> lines = ReadDropLines(ds.dropFilePath, kDoorSysLines);
+  size_t present = 0;
+  const std::vector<std::string> lines =
+      ReadDropLines(ds.dropFilePath, kDoorSysLines, true, &present);
+  ds.dropFileLines = static_cast<int16_t>(present);
   ReadTableLines(kDoorSys, lines);
   // Line 1 decides whether the call is local; a local call's speed is
   // "LOCAL" whatever line 2 said (line 2 itself is still written back).
