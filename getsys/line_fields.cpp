@@ -1,8 +1,13 @@
 #include "getsys/line_fields.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "base/door_state.h"
+#include "getsys/drop_files.h"
 
 namespace door {
 
@@ -20,6 +25,15 @@ std::vector<std::string> WriteTableLines(std::span<const DropLine> table, size_t
   for (const DropLine& row : table.first(lineCount < table.size() ? lineCount : table.size()))
     out.push_back(row.codec.write());
   return out;
+}
+
+void ReadLineFile(DropFileType type, int16_t location, std::span<const DropLine> table,
+                  bool trim) {
+  ds.dropFileType = type;
+  CheckDropFile(ds.dropFilePath, location);
+  size_t present = 0;
+  ReadTableLines(table, ReadDropLines(ds.dropFilePath, table.size(), trim, &present));
+  ds.dropFileLines = static_cast<int16_t>(present);
 }
 
 }  // namespace door

@@ -5,7 +5,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
 namespace door::kivo {
 
@@ -47,8 +46,5 @@ int ListPagesIn(const std::string& dir, std::ostream& out, std::ostream& err);
 // `kivo --help` or `kivo --version` as the whole command line: the usage or
 // the version line to print; nullopt for every other command line.
 std::optional<std::string> HelpOrVersionText(int argc, char** argv);
-// Writes text whole to standard output; 0, or 1 when it cannot be written
-// (a closed or full output is a failure the shell should see).
-int PrintToStandardOutput(std::string_view text);
 
 }  // namespace door::kivo

@@ -1,9 +1,6 @@
 // `kivo --help` and `kivo --version`: what a sysop setting the door up asks
 // before any call. Recognised only as the whole command line, so that no
 // configuration path or option of a call is ever taken for them.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -45,16 +42,6 @@ std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
   if (std::strcmp(argv[1], "--help") == 0) return std::string(kUsage);
   if (std::strcmp(argv[1], "--version") == 0) return std::string("kivo ") + kVersion + '\n';
   return std::nullopt;
-}
-
-int PrintToStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 1;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
 }
 
 }  // namespace door::kivo
