@@ -10,6 +10,7 @@ import concurrent.futures
 import os
 import shutil
 import signal
+import socket
 import sys
 import time
 
@@ -89,54 +90,101 @@ def caller_quits(proc, caller):
     caller.expect(b"Thank you for using ", proc=proc)
 
 
-# name, where the board puts the drop file (under the board's root), how it
-# writes it, configuration line 1, the command line as the board runs it,
-# the directory the board starts it in, extra environment, how the call ends.
+class Board:
+    """One recipe: where the board puts the drop file (under the board's
+    root) and how it writes it, configuration line 1, the command line as
+    the board runs it, the directory it starts it in, extra environment, how
+    the call ends, and whether the caller is on the door's pty or on a
+    loopback socket the board listens on."""
+
+    def __init__(self, name, drop, shape, line1, command, start_dir, env, end, link="pty"):
+        self.name, self.drop, self.shape, self.line1 = name, drop, shape, line1
+        self.command, self.start_dir, self.env, self.end, self.link = (
+            command, start_dir, env, end, link)
+
+
 BOARDS = [
-    ("Synchronet, standard I/O, DOOR.SYS in the node directory",
-     "sbbs/node1/DOOR.SYS", synchronet_door_sys, "%PCBDIR%DOOR.SYS",
-     lambda kivo, root, door: ["env", f"PCBDIR={root}/sbbs/node1/", kivo, "kivo.cfg", "/FD"],
-     lambda root, door: door, {"TERM": "ansi-bbs"}, hang_up_like_synchronet),
-    ("MBSE, \"COM0:\" door.sys in the user's home directory",
-     "mbse/home/dana/door.sys", mbse_door_sys, "%PCBDIR%/door.sys",
-     lambda kivo, root, door: ["/bin/sh", "-c",
-                               f"cd {door} && PCBDIR=$HOME exec {kivo} kivo.cfg /FD"],
-     lambda root, door: f"{root}/mbse/home/dana", {"TERM": "ansi"}, caller_drops_the_line),
-    ("WWIV, lower-case LF-only door.sys in the instance's temp directory",
-     "wwiv/e/1/temp/door.sys", wwiv_door_sys, "%PCBDIR%",
-     lambda kivo, root, door: ["env", "-C", door, f"PCBDIR={root}/wwiv/e/1/temp/door.sys",
-                               kivo, "kivo.cfg", "/FD"],
-     lambda root, door: f"{root}/wwiv", {}, caller_quits),
-    ("ENiGMA, DOOR.SYS on its pty (io: stdio)",
-     "enigma/drop/node1/DOOR.SYS", enigma_door_sys, "{root}/enigma/drop/node%PCBNODE%/DOOR.SYS",
-     lambda kivo, root, door: ["env", "PCBNODE=1", kivo, "kivo.cfg", "/FD"],
-     lambda root, door: door, {}, hang_up_like_node_pty),
+    Board("Synchronet, standard I/O, DOOR.SYS in the node directory",
+          "sbbs/node1/DOOR.SYS", synchronet_door_sys, "%PCBDIR%DOOR.SYS",
+          lambda kivo, root, door, port: ["env", f"PCBDIR={root}/sbbs/node1/",
+                                          kivo, "kivo.cfg", "/FD"],
+          lambda root, door: door, {"TERM": "ansi-bbs"}, hang_up_like_synchronet),
+    Board("MBSE, \"COM0:\" door.sys in the user's home directory",
+          "mbse/home/dana/door.sys", mbse_door_sys, "%PCBDIR%/door.sys",
+          lambda kivo, root, door, port: [
+              "/bin/sh", "-c", f"cd {door} && PCBDIR=$HOME exec {kivo} kivo.cfg /FD"],
+          lambda root, door: f"{root}/mbse/home/dana", {"TERM": "ansi"}, caller_drops_the_line),
+    Board("WWIV, lower-case LF-only door.sys in the instance's temp directory",
+          "wwiv/e/1/temp/door.sys", wwiv_door_sys, "%PCBDIR%",
+          lambda kivo, root, door, port: ["env", "-C", door,
+                                          f"PCBDIR={root}/wwiv/e/1/temp/door.sys",
+                                          kivo, "kivo.cfg", "/FD"],
+          lambda root, door: f"{root}/wwiv", {}, caller_quits),
+    Board("ENiGMA, DOOR.SYS, the door on its pty (io: stdio)",
+          "enigma/drop/node1/DOOR.SYS", enigma_door_sys, "%PCBDIR%",
+          lambda kivo, root, door, port: ["env", f"PCBDIR={root}/enigma/drop/node1/DOOR.SYS",
+                                          kivo, "kivo.cfg", "/FD"],
+          lambda root, door: door, {}, hang_up_like_node_pty),
+    # ENiGMA's io: socket: it listens on a loopback port and relays what
+    # arrives there to the caller; the door's pty is nobody's screen.
+    Board("ENiGMA, DOOR.SYS, the door on its loopback socket (io: socket)",
+          "enigma/drop/node1/DOOR.SYS", enigma_door_sys, "%PCBDIR%",
+          lambda kivo, root, door, port: [
+              "/bin/bash", "-c",
+              f"exec 0<>/dev/tcp/127.0.0.1/{port} 1>&0; "
+              f"PCBDIR={root}/enigma/drop/node1/DOOR.SYS TERM=dumb exec {kivo} kivo.cfg /FD"],
+          lambda root, door: door, {}, hang_up_like_node_pty, link="loopback"),
 ]
 
 
+class SocketCaller(h.PtyCaller):
+    """The caller's end of a board's loopback socket, with the pty caller's
+    expect and send."""
+
+    def __init__(self, connection):
+        super().__init__(raw=False)
+        self.connection = connection
+        os.close(self.master)
+        self.master = connection.fileno()
+
+    def close(self):
+        os.close(self.slave)
+        self.connection.close()
+
+
 def one_board(kivo, demo_dir, board):
-    name, drop, shape, line1, command, start_dir, extra_env, end = board
-    caller = h.PtyCaller(raw=False)
+    name = board.name
+    pty_caller = h.PtyCaller(raw=False)
+    caller = pty_caller
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
     root, door_dir = h.copy_demo(demo_dir)
     proc = None
     try:
         lines = demo_door_sys(door_dir)
         os.remove(os.path.join(door_dir, "DOOR.SYS"))  # only the board's file is read
-        drop_path = os.path.join(root, drop)
+        drop_path = os.path.join(root, board.drop)
         os.makedirs(os.path.dirname(drop_path), exist_ok=True)
         with open(drop_path, "wb") as f:
-            f.write(shape(lines, root))
+            f.write(board.shape(lines, root))
         with open(os.path.join(door_dir, "kivo.cfg"), "wb") as f:
-            f.write(line1.format(root=root).encode() + b"\r\nHarbour Lights\r\nMax\r\nHolloway\r\n")
-        env = dict(os.environ, HOME=f"{root}/mbse/home/dana", **extra_env)
+            f.write(board.line1.format(root=root).encode()
+                    + b"\r\nHarbour Lights\r\nMax\r\nHolloway\r\n")
+        env = dict(os.environ, HOME=f"{root}/mbse/home/dana", **board.env)
 
-        proc = h.start_board_command(command(kivo, root, door_dir), start_dir(root, door_dir),
-                                     caller, env, os.path.join(root, "stderr.txt"))
+        command = board.command(kivo, root, door_dir, listener.getsockname()[1])
+        proc = h.start_board_command(command, board.start_dir(root, door_dir), pty_caller, env,
+                                     os.path.join(root, "stderr.txt"))
+        if board.link == "loopback":
+            listener.settimeout(h.TIMEOUT)
+            connection, _ = listener.accept()
+            caller = SocketCaller(connection)
         caller.expect(h.PROBE, proc=proc)
         caller.send(h.PROBE_ANSWER)
         caller.expect(h.title_screen(b"Harbour Lights"), proc=proc)
         caller.expect(h.KEY_WAIT, proc=proc)
-        end(proc, caller)
+        board.end(proc, caller)
         code = h.wait_exit(proc)
         h.check(code == 0, f"{name}: exit code {code}")
 
@@ -146,13 +194,16 @@ def one_board(kivo, demo_dir, board):
         h.check(written[18] in (b"60", b"59"), f"{name}: line 19 (time left) {written[18]!r}")
         # What the board wrote after the directory lines is still there.
         h.check(written[34] == lines[34], f"{name}: line 35 {written[34]!r}, not {lines[34]!r}")
-        h.check(written[0] == shape(lines, root).split(b"\n")[0].rstrip(b"\r"),
-                f"{name}: line 1 {written[0]!r}")
+        first = board.shape(lines, root).split(b"\n")[0].rstrip(b"\r")
+        h.check(written[0] == first, f"{name}: line 1 {written[0]!r}")
     finally:
         if proc is not None and proc.poll() is None:
             proc.kill()
             proc.wait()
-        caller.close()
+        if caller is not pty_caller:
+            caller.close()
+        pty_caller.close()
+        listener.close()
         shutil.rmtree(root, ignore_errors=True)
 
 
