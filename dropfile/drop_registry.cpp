@@ -1,6 +1,7 @@
 #include "dropfile/drop_registry.h"
 
 #include "getsys/drop_files.h"
+#include "getsys/pcboard_files.h"
 #include "putsys/drop_writers.h"
 #include "support/trap_locations.h"
 
@@ -32,12 +33,12 @@ constexpr int16_t kLogOffExitOne = 1;
 constexpr DropFormat kDropFormats[] = {
     {.type = DropFileType::PcboardSys,
      .test = NameTest::EndsWith, .name = "PCBOARD.SYS", .window = 0, .shown = "PCBOARD.SYS",
-     .read = ReaderNotBuilt<DropFileType::PcboardSys>, .write = WriterNotBuilt,
+     .read = ReadPcboardSys, .write = WritePcboardSys,
      .readerLocation = loc::kChosePcboardSys, .logOffExitCode = kLogOffExit,
      .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::UsersSys,
      .test = NameTest::EndsWith, .name = "USERS.SYS", .window = 0, .shown = "USERS.SYS",
-     .read = ReaderNotBuilt<DropFileType::UsersSys>, .write = WriterNotBuilt,
+     .read = ReadUsersSys, .write = WriteUsersSys,
      .readerLocation = loc::kChoseUsersSys, .logOffExitCode = kLogOffExit,
      .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::DoorSys,
