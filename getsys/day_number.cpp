@@ -24,13 +24,13 @@ int32_t TwoDigits(std::string_view text, size_t from) {
 
 // Worked in 32 bits, where no date a field can give overflows, then cut to
 // the 16 bits the record holds.
-int16_t DayNumber(int32_t year, int32_t month, int32_t day) {
+uint16_t DayNumber(int32_t year, int32_t month, int32_t day) {
   const int32_t monthDays = month >= 1 && month <= 12 ? kDaysBeforeMonth[month - 1] : 0;
   const int32_t number = (year - 1900) * 36525 / 100 + day + monthDays;
-  return static_cast<int16_t>(number);
+  return static_cast<uint16_t>(number);
 }
 
-int16_t DayNumberOfYymmdd(const std::string& yymmdd) {
+uint16_t DayNumberOfYymmdd(const std::string& yymmdd) {
   if (yymmdd.empty()) return 0;
   return DayNumber(1900 + TwoDigits(yymmdd, 0), TwoDigits(yymmdd, 2), TwoDigits(yymmdd, 4));
 }

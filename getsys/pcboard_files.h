@@ -4,6 +4,7 @@
 // names the users file (one record per caller) and the caller log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,8 +46,8 @@ void ReadPcboardDat();
 
 // The day number of a date: ((year - 1900) x 36525) / 100 + day + the days
 // before the month (0 for a month outside 1-12), kept as its low 16 bits.
-int16_t DayNumber(int32_t year, int32_t month, int32_t day);
+uint16_t DayNumber(int32_t year, int32_t month, int32_t day);
 // The day number of a yymmdd date of the 1900s (0 for an empty text).
-int16_t DayNumberOfYymmdd(const std::string& yymmdd);
+uint16_t DayNumberOfYymmdd(const std::string& yymmdd);
 
 }  // namespace door

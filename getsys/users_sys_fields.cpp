@@ -21,7 +21,7 @@ void WriteFlagByte(std::span<uint8_t> field) { field[0] = 1; }
 void WriteDateLastOn(std::span<uint8_t> field) {
   if (ds.logOffRequested == 0) return;
   const DateTime today = TheClock().Now();
-  PutInt16(field, DayNumber(today.year, today.month, today.day));
+  PutInt16(field, static_cast<int16_t>(DayNumber(today.year, today.month, today.day)));
 }
 
 void WriteTimeLastOn(std::span<uint8_t> field) { PutText(field, TimeText().substr(0, 5) + " "); }
@@ -37,7 +37,7 @@ void WriteTimeUsedToday(std::span<uint8_t> field) {
 }
 
 void WriteExpiryDay(std::span<uint8_t> field) {
-  PutInt16(field, DayNumberOfYymmdd(ds.expirationDate));
+  PutInt16(field, static_cast<int16_t>(DayNumberOfYymmdd(ds.expirationDate)));
 }
 
 void ReadAlias(std::span<const uint8_t> field) {
