@@ -1,6 +1,9 @@
 // PCBOARD.SYS (type 1): the drop-file record, PCBOARD.DAT and the caller's
 // users-file record read into the door record and written back with only
 // the written fields changed; the log-off record and the caller log.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -401,6 +404,63 @@ TEST_F(PcboardSysTest, LevelOrPageLengthBeyondAByteIsTrappedAndWritesNothing) {
     EXPECT_EQ(ReadFile("main/users"), usersFile) << c.name;
     EXPECT_EQ(ReadFile("node3/pcboard.sys"), pcboardSys) << c.name;
   }
+}
+
+// Two nodes of the BBS end their calls at the same moment: each rewrites its
+// own caller's users-file record over and over, and afterwards each record
+// is exactly as its own node last left it, the third caller's untouched.
+TEST_F(PcboardSysTest, TwoNodesWriteBackTwoCallersOfOneUsersFileAtOnce) {
+  std::filesystem::create_directory(dir() / "node4");
+  WriteFile("node4/pcboard.sys", SamplePcboardSys().I16(23, 3).Byte(111, 4).str());
+  WriteFile("node4/pcboard.dat", SamplePcboardDat());
+  constexpr int kRounds = 150;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  auto node = [&](const char* path) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    int code = 0;
+    try {
+      char start = 0;
+      close(go[1]);
+      if (read(go[0], &start, 1) != 0) _exit(2);
+      ds.dropFilePath = path;
+      ReadPcboardSys();
+      ds.timeLeft = 30;
+      for (int16_t round = 1; round <= kRounds; ++round) {
+        ds.timesOn = round;
+        ds.securityLevel = ds.nodeNumber * 10;
+        ds.city = "NODE " + std::to_string(ds.nodeNumber);
+        WritePcboardSys();
+      }
+    } catch (...) {
+      code = 1;
+    }
+    _exit(code);
+  };
+  const pid_t node3 = node("NODE3\\PCBOARD.SYS");
+  const pid_t node4 = node("NODE4\\PCBOARD.SYS");
+  close(go[0]);
+  close(go[1]);
+  for (const pid_t pid : {node3, node4}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  auto expectedRecord = [](uint8_t seed, int nodeNumber) {
+    return SampleUserRecord(seed)
+        .Text(25, 24, "NODE " + std::to_string(nodeNumber))
+        .Byte(107, static_cast<uint8_t>(nodeNumber * 10))
+        .I16(108, kRounds)
+        .str();
+  };
+  const std::string users = ReadFile("main/users");
+  ASSERT_EQ(users.size(), 1200u);
+  EXPECT_EQ(users.substr(0, 400), SampleUserRecord(5).str());
+  EXPECT_EQ(users.substr(400, 400), expectedRecord(23, 3));
+  // Record 3 of the sample file is another caller's; node 4 has made it its own.
+  EXPECT_EQ(users.substr(800, 400), expectedRecord(77, 4));
 }
 
 // ---- the log-off ----
