@@ -1,59 +1,23 @@
 #include "base/door_error.h"
 
+#include <cstring>
 #include <exception>
 
 #include "base/door_state.h"
 #include "console/console.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
+#include "support/error_numbers.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-struct ErrorEntry {
-  int16_t number;
-  const char* text;
-};
-
-constexpr ErrorEntry kErrorTexts[] = {
-    {1, "NEXT without FOR"},
-    {2, "Syntax Error"},
-    {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},
-    {5, "Illegal Function Call"},
-    {6, "Overflow"},
-    {7, "Out of Memory"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate Definition"},
-    {11, "Division by Zero"},
-    {13, "Type Mismatch"},
-    {14, "Out of String Space"},
-    {24, "Device Timeout"},
-    {26, "FOR without NEXT"},
-    {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"},
-    {50, "FIELD overflow"},
-    {52, "Bad File Number"},
-    {53, "File not found"},
-    {54, "Bad File Mode"},
-    {55, "File already OPEN"},
-    {57, "Device I/O Error"},
-    {58, "File Already Exists"},
-    {61, "Disk Full"},
-    {62, "Input Past End"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-};
-
 constexpr const char* kErrorFile = "JMBLIN.ERR";
-constexpr int16_t kDoorErrorLocation = 9916;
 
 std::string ErrorLine(int16_t errorNumber, const char* between, int16_t location) {
   return "Jambline: ERROR # " + NumberField(errorNumber) + between + NumberField(location) +
@@ -93,12 +57,6 @@ void ShowError(int16_t errorNumber) {
 
 }  // namespace
 
-std::string ErrorText(int16_t errorNumber) {
-  for (const ErrorEntry& e : kErrorTexts)
-    if (e.number == errorNumber) return e.text;
-  return "Undefined error";
-}
-
 std::string NumberField(int32_t value) {
   const int64_t v = value;
   return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " ";
@@ -112,13 +70,33 @@ std::string ErrorLineShutdownForm(int16_t errorNumber, int16_t location) {
   return ErrorLine(errorNumber, " AT LINE ", location);
 }
 
-void AppendErrorLine(const std::string& line) { AppendLocked(kErrorFile, line + kCrLf); }
+// A line may carry texts from outside (a device name, a drop-file field):
+// made safe here, so every line of the file is one line and plain text.
+void AppendErrorLine(const std::string& line) {
+  AppendLocked(kErrorFile, LogSafe(line) + kCrLf);
+}
+
+void ReportLinkOpenFailure() {
+  const LinkOpenFailure failure = SerialLastOpenFailure();
+  if (failure.device.empty()) return;
+  // The device name may come from the environment; AppendErrorLine makes it
+  // safe like any other outside text.
+  const std::string line =
+      ErrorLineTrapForm(NumberOf(ErrorNumberFromErrno(failure.systemError)), CurrentLocation()) + ": " +
+      failure.device + ": " + std::strerror(failure.systemError);
+  try {
+    AppendErrorLine(line);
+  } catch (...) {
+    // An error file that cannot be written must not turn a lost call into
+    // a trapped failure of its own.
+  }
+}
 
 void DoorError(int16_t errorNumber, int16_t location) {
   // A failure while reporting ends the program without a report of its own;
   // the link is still put back as it was found.
   try {
-    TrapScope trap(kDoorErrorLocation);
+    TrapScope trap(loc::kDoorError);
     // The line carries the moment of the failure, not the end of the pause.
     const std::string line = ErrorLineTrapForm(errorNumber, location);
     ShowError(errorNumber);
@@ -152,6 +130,9 @@ int RunDoor(void (*body)()) {
   } catch (const DoorEnd& end) {
     exitCode = end.exitCode;
   }
+  // Every way out leaves the line and the sysop's terminal as they were
+  // found, even one that did not pass through the shutdown's own close.
+  SerialClose();
   ConsoleStopView();
   return exitCode;
 }

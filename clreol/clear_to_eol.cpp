@@ -6,40 +6,41 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
-#include "serial/serial.h"
+#include "display/fan_out.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 void ClearToEol(int16_t row, int16_t col, int16_t bg) {
-  TrapScope trap(9102);
+  TrapScope trap(loc::kClearToEol);
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
-  trap.At(9104);
+  trap.At(loc::kClearToEolColour);
   std::string clear = ColorSequence(15, bg);
-  trap.At(9111);
+  trap.At(loc::kClearToEolErase);
   clear += std::string(kEsc) + "[0K";
 
-  if (ds.screenDisplay != 0) {
-    trap.At(9112);
+  OnMirror([&] {
+    trap.At(loc::kClearToEolMirrorMove);
     LocalGotoXY(row, col);
-    trap.At(9116);
+    trap.At(loc::kClearToEolMirrorWrite);
     LocalWrite(clear);
     // The line break after the erase only moves the cursor to the start of
     // the next row, as the console device did: as a write it would scroll
     // the mirror on row 23, where the caller's screen does not move.
     LocalGotoXY(std::min(row + 1, 25), 1);
+  });
+  if (CallerGetsCopy()) {
+    trap.At(loc::kClearToEolCallerMove);
+    ColorPrint(std::string_view(), {.fg = 0, .row = row, .col = col});
+    trap.At(loc::kClearToEolCallerWrite);
+    if (ds.ansiDetected != 0) ToCaller(clear);
   }
-  if (ds.localMode == 0) {
-    trap.At(9117);
-    ColorPrint(std::string_view(), 0, 0, 0, 0, row, col, 0, 0, 0, 0);
-    trap.At(9118);
-    if (ds.ansiDetected != 0) SerialSend(clear);
-  }
-  trap.At(9119);
-  ColorPrint(std::string_view(), 0, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
-  trap.At(9130);
+  trap.At(loc::kClearToEolCursorBack);
+  ColorPrint(std::string_view(), {.fg = 0, .row = ds.cursorRow, .col = ds.cursorCol});
+  trap.At(loc::kClearToEolMirrorCursor);
   LocalGotoXY(ds.cursorRow, ds.cursorCol);
-  trap.At(9131);
+  trap.At(loc::kClearToEolDone);
 }
 
 }  // namespace door

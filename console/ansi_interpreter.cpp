@@ -74,7 +74,7 @@ void AnsiInterpreter::Reset() {
   paramOverflow_ = false;
   intermediate_ = private_ = 0;
   savedRow_ = savedCol_ = 1;
-  baseAttr_ = lastAttr_ = 0x07;
+  baseAttr_ = 0x07;
   reverse_ = conceal_ = false;
   musicBytes_ = 0;
   bells_ = 0;
@@ -311,11 +311,11 @@ void AnsiInterpreter::EraseLine() {
 
 // SGR - select graphic rendition
 void AnsiInterpreter::SelectGraphicRendition() {
-  if (screen_.attr() != lastAttr_) {
-    // The colour was set directly since our last SGR: start from it.
-    baseAttr_ = screen_.attr();
-    reverse_ = conceal_ = false;
-  }
+  // The rendition follows the sequences alone, as the caller's terminal
+  // does: a colour set directly on the console (the door's own local texts)
+  // colours the text after it, but is no starting point for the next
+  // sequence, or a mirrored ESC[5;31m after a direct bright colour would
+  // come out bright here and dark on the caller's screen.
   for (int i = 0; i < paramCount_; ++i) {
     const int p = Param(i);
     if (p >= 30 && p <= 37) {
@@ -340,8 +340,7 @@ void AnsiInterpreter::SelectGraphicRendition() {
       default: break;
     }
   }
-  lastAttr_ = ComposeAttr();
-  screen_.SetAttr(lastAttr_);
+  screen_.SetAttr(ComposeAttr());
 }
 
 // The attribute byte shown: reverse swaps the foreground and background

@@ -69,10 +69,8 @@ class AnsiInterpreter {
   int savedRow_ = 1, savedCol_ = 1;
   // Working cursor of the sequence being dispatched, clamped once after.
   int row_ = 1, col_ = 1;
-  // Colour as the sequences set it, before reverse and conceal are applied;
-  // lastAttr_ tells when someone else changed the attribute since.
+  // Colour as the sequences set it, before reverse and conceal are applied.
   uint8_t baseAttr_ = 0x07;
-  uint8_t lastAttr_ = 0x07;
   bool reverse_ = false;
   bool conceal_ = false;
   int musicBytes_ = 0;

@@ -8,17 +8,23 @@ namespace door {
 
 namespace {
 
+// The keys of a console without a keyboard: none ever come.
+class NoKeys : public KeySource {
+ public:
+  std::string Poll() override { return ""; }
+};
+
 struct Console {
   ScreenModel screen;
   AnsiInterpreter interpreter{screen};
-  ScriptedKeys scripted;              // the keys when nothing else is installed
-  std::unique_ptr<KeySource> keys;    // installed by a test or by the view
+  NoKeys none;                      // a headless console has no keyboard
+  std::unique_ptr<KeySource> keys;  // installed by the view, or through the seam
   bool keysFromView = false;
   std::unique_ptr<TerminalView> view;
   bool viewAllowed = false;
   int beeps = 0;
 
-  KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(scripted); }
+  KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(none); }
 };
 
 Console& TheConsole() {
@@ -121,10 +127,7 @@ void ConsoleReset() {
   c.interpreter.Reset();
   c.keys.reset();
   c.keysFromView = false;
-  c.scripted = ScriptedKeys();
   c.beeps = 0;
 }
-
-ScriptedKeys& TestKeys() { return TheConsole().scripted; }
 
 }  // namespace door

@@ -64,13 +64,10 @@ void ConsoleAllowView(bool allowed);
 // (a lone ESC), -1 when none is pending: the input loop wakes up for it.
 int LocalKeyTimeoutMs();
 
-// Replaces the key source (tests install ScriptedKeys); nullptr goes back to
-// the scripted keyboard of TestKeys().
+// Replaces the key source (the seam through which tests type keys); nullptr
+// leaves the console without a keyboard, as a headless one is.
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys);
 // A fresh headless console: blank model, window 1-25, cursor 1,1, attr 7,
-// no keys, no view (and none allowed). Tests call it before each case.
+// no keys, no view (and none allowed).
 void ConsoleReset();
-// The scripted keyboard installed by ConsoleReset.
-ScriptedKeys& TestKeys();
-
 }  // namespace door

@@ -16,21 +16,19 @@
 #include <chrono>
 #include <cctype>
 
+#include "console/scan_codes.h"
+
 namespace door {
 
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F;
-constexpr uint8_t kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
-constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B;
-constexpr uint8_t kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51;
-constexpr uint8_t kIns = 0x52, kDel = 0x53;
+using namespace scan;
 
 struct SequenceKey {
   std::string_view seq;  // without the leading ESC
-  uint8_t scan;
+  uint8_t scanCode;
 };
 
 constexpr SequenceKey kSequences[] = {
@@ -51,13 +49,7 @@ constexpr SequenceKey kSequences[] = {
     {"[20~", kF9}, {"[21~", kF10},
 };
 
-// PC scan codes of the letter keys A-Z, for Alt plus a letter.
-constexpr uint8_t kLetterScan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
-std::string Extended(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string Extended(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 
 bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -74,11 +66,11 @@ std::string PcKeyForSequence(std::string_view seq) {
   if (seq.size() < 2 || static_cast<uint8_t>(seq[0]) != kEsc) return "";
   const std::string_view body = seq.substr(1);
   for (const auto& entry : kSequences) {
-    if (entry.seq == body) return Extended(entry.scan);
+    if (entry.seq == body) return Extended(entry.scanCode);
   }
   if (body.size() == 1 && IsLetter(static_cast<uint8_t>(body[0]))) {
     const int letter = std::toupper(static_cast<unsigned char>(body[0])) - 'A';
-    return Extended(kLetterScan[letter]);
+    return Extended(kLetter[letter]);
   }
   return "";
 }
@@ -149,17 +141,6 @@ void KeyDecoder::Flush(std::deque<std::string>& out) {
     out.push_back(PcKeyForSequence(buf_));  // ESC O that went no further: Alt-O
   }
   buf_.clear();
-}
-
-void ScriptedKeys::Type(std::string_view text) {
-  for (char c : text) keys_.push_back(std::string(1, c));
-}
-
-std::string ScriptedKeys::Poll() {
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
 }
 
 TerminalKeys::~TerminalKeys() {

@@ -79,17 +79,4 @@ class TerminalKeys : public KeySource {
   int64_t lastByteMs_ = 0;
 };
 
-// Keys a test pushes.
-class ScriptedKeys : public KeySource {
- public:
-  void Push(std::string key) { keys_.push_back(std::move(key)); }
-  // Pushes each character of text as one key.
-  void Type(std::string_view text);
-  std::string Poll() override;
-  size_t size() const { return keys_.size(); }
-
- private:
-  std::deque<std::string> keys_;
-};
-
 }  // namespace door

@@ -4,10 +4,11 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "display/fan_out.h"
 #include "display/inline_codes.h"
-#include "serial/serial.h"
 #include "support/failure.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -41,7 +42,7 @@ void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink
     ds.cursorCol = static_cast<int16_t>(gap > 1 ? gap / 2 : 1);
   }
 
-  trap.At(4457);
+  trap.At(loc::kColorPrintOutput);
   std::string out;
   if (ds.ansiDetected != 0) {
     out = std::string(kEsc) + "[" + std::to_string(ds.cursorRow) + ";" +
@@ -51,18 +52,14 @@ void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink
   } else {
     out = forms.plain;
   }
-  if (ds.screenDisplay != 0) {
-    LocalGotoXY(ds.cursorRow, ds.cursorCol);
-    LocalWrite(out);
-  }
-  if (ds.localMode == 0) {
-    if (beep != 0) out += '\a';
-    SerialSend(out);
-  }
+  ToMirrorAt(ds.cursorRow, ds.cursorCol, out);
+  // The bell rings on the caller's terminal only.
+  if (beep != 0) out += '\a';
+  ToCaller(out);
 
-  trap.At(4464);
+  trap.At(loc::kColorPrintCursor);
   const size_t col = static_cast<size_t>(ds.cursorCol) + plainLength;
-  trap.At(4465);
+  trap.At(loc::kColorPrintCursorStored);
   ds.cursorCol = static_cast<int16_t>(std::min(col, static_cast<size_t>(kCallerCols)));
   if (newline != 0) NewLines(1);
   LocalColor(15, 0);
@@ -79,10 +76,10 @@ void PositionCursor(int16_t row, int16_t col) {
 void ColorPrint(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
                 int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
                 int16_t codes) {
-  TrapScope trap(4444);
-  trap.At(4445);
+  TrapScope trap(loc::kColorPrint);
+  trap.At(loc::kColorPrintPosition);
   PositionCursor(row, col);
-  trap.At(4446);
+  trap.At(loc::kColorPrintCase);
   ConvertCase(text, caseMode);
   PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
 }
@@ -94,23 +91,33 @@ void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, in
   ColorPrint(copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
 }
 
+void ColorPrint(std::string& text, const PrintOptions& o) {
+  ColorPrint(text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+             static_cast<int16_t>(o.letterCase), o.spans);
+}
+
+void ColorPrint(std::string_view text, const PrintOptions& o) {
+  ColorPrint(text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+             static_cast<int16_t>(o.letterCase), o.spans);
+}
+
 void NewLines(int16_t count) {
-  TrapScope trap(9913);
+  TrapScope trap(loc::kNewLines);
   if (count < 1) return;
   ScreenModel& screen = LocalScreen();
   for (int16_t i = 0; i < count; ++i) {
-    if (ds.localMode == 0) SerialSend(kCrLf);
-    if (ds.screenDisplay != 0) {
+    ToCaller(kCrLf);
+    OnMirror([&screen] {
       // The break scrolls only the door's rows, never the status rows.
       const int top = screen.windowTop();
       const int bottom = screen.windowBottom();
       LocalSetWindow(1, kCallerRows);
       LocalWrite(kCrLf);
       LocalSetWindow(top, bottom);
-    }
+    });
     ds.cursorRow = static_cast<int16_t>(std::min(ds.cursorRow + 1, kCallerRows + 1));
     if (ds.cursorRow > kCallerRows) {
-      if (ds.lastInput != "\r" && ds.localMode == 0) SerialSend(kCrLf);
+      if (ds.lastInput != "\r") ToCaller(kCrLf);
       ds.cursorRow = kCallerRows;
     }
   }

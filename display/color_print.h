@@ -28,6 +28,26 @@ void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, in
                 int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
                 int16_t codes);
 
+enum class LetterCase : int16_t { Lower = -1, Keep = 0, Upper = 1 };
+
+// ColorPrint's settings by name, for designated initialisers:
+//   ColorPrint(text, {.fg = 14, .row = 9, .col = 30, .spans = true});
+// Whatever is not named is off: white on black at the tracked position.
+struct PrintOptions {
+  int16_t fg = 15;
+  int16_t bg = 0;
+  bool blink = false;
+  bool beep = false;  // the caller's terminal rings after the text
+  int16_t row = 0;    // 0 keeps the tracked row
+  int16_t col = 0;    // 0 keeps the tracked column
+  bool newline = false;
+  bool centre = false;  // centred on the 80 columns
+  LetterCase letterCase = LetterCase::Keep;
+  bool spans = false;  // the inline colour codes mark coloured spans
+};
+void ColorPrint(std::string& text, const PrintOptions& options);
+void ColorPrint(std::string_view text, const PrintOptions& options);
+
 // count line breaks on both screens, keeping the tracked row within 1-23.
 // Locally the break scrolls only rows 1-23; count < 1 does nothing at all.
 void NewLines(int16_t count);

@@ -3,6 +3,7 @@
 #include "base/door_state.h"
 #include "display/color_print.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -22,13 +23,13 @@ constexpr std::array<const char*, 8> kBackParts = {
 }  // namespace
 
 ColorParts SetColor(int16_t fg, int16_t bg) {
-  TrapScope trap(4468);
+  TrapScope trap(loc::kSetColor);
   ColorParts parts;
-  trap.At(4469);
+  trap.At(loc::kSetColorFore);
   parts.fore = std::string(kEsc) + kForeParts[(fg >= 0 && fg <= 15) ? fg : 15];
-  trap.At(4470);
+  trap.At(loc::kSetColorBack);
   parts.back = kBackParts[(bg >= 0 && bg <= 7) ? bg : 0];
-  trap.At(4471);
+  trap.At(loc::kSetColorMono);
   if (ds.colorMode == 0) {
     parts.fore = std::string(kEsc) + kForeParts[15];
     parts.back = kBackParts[0];

@@ -5,6 +5,7 @@
 
 #include "display/color_print.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -81,7 +82,7 @@ std::string SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
   std::string out = LeadSequence(fg, bg, blink);
   for (size_t i = 0; i < text.size(); ++i) {
     if (closes[i]) {
-      at(4476);
+      at(loc::kSpanClose);
       out += resume;
       continue;
     }
@@ -89,13 +90,13 @@ std::string SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
       out += text[i];
       continue;
     }
-    at(4450);
+    at(loc::kSpanOpen);
     int16_t colour = CodeColour(text[i]);
     ++spans[static_cast<unsigned char>(text[i])];
-    at(4455);
+    at(loc::kSpanCounted);
     // The prefix is whatever stands just before the opener in T; the lead
     // sequence always comes first, so there are at least ten characters.
-    at(4456);
+    at(loc::kSpanPrefix);
     bool dark = false, blinking = false;
     const size_t n = out.size();
     if (n >= 2 && IsDoublePrefix(out[n - 2], out[n - 1])) {
@@ -109,12 +110,12 @@ std::string SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
       out.resize(n - 1);
     }
     if (dark) colour = static_cast<int16_t>(colour - 8);
-    at(4475);
+    at(loc::kSpanColour);
     out += kReset;
     out += LeadSequence(colour, bg, blinking);
-    at(4477);
+    at(loc::kSpanCloserMarked);
     closes[nextSame[i]] = true;
-    at(4449);  // the scan starts again just after the opener
+    at(loc::kSpanResume);  // the scan starts again just after the opener
   }
   return out;
 }
@@ -154,7 +155,7 @@ std::string LeadSequence(int16_t fg, int16_t bg, bool blink) {
 TextForms BuildTextForms(std::string_view text, int16_t fg, int16_t bg, bool blink, bool codes,
                          bool spanPass, TrapScope* trap) {
   TextForms forms;
-  if (trap) trap->At(4448);
+  if (trap) trap->At(loc::kTextForms);
   if (!codes || !spanPass) forms.coloured = LeadSequence(fg, bg, blink) + std::string(text);
   forms.plain = std::string(text);
   if (!codes) return forms;

@@ -6,9 +6,11 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/status_line.h"
 #include "serial/serial.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -27,13 +29,13 @@ int NormalisedBackground(int bg) {
 }  // namespace
 
 void ClearScreen(int16_t& bg) {
-  TrapScope trap(9902);
+  TrapScope trap(loc::kClearScreen);
   ds.cursorRow = 1;
   ds.cursorCol = 1;
   bg = static_cast<int16_t>(NormalisedBackground(bg));
   const std::string clear = ColorSequence(15, bg) + kEsc + "[2J";
-  if (ds.localMode == 0) SerialSend(ds.ansiDetected != 0 ? clear : std::string("\f"));
-  if (ds.screenDisplay == 0) return;
+  ToCaller(ds.ansiDetected != 0 ? clear : std::string("\f"));
+  if (!MirrorGetsCopy()) return;
   LocalGotoXY(1, 1);
   if (ds.ansiDetected != 0) {
     LocalWrite(clear + kCrLf);
@@ -56,12 +58,12 @@ void BlankField(int16_t row, int16_t endCol, int16_t& width) {
   const int first = endCol - width + 1;
   const int16_t col = static_cast<int16_t>(std::clamp(first, -32768, 32767));
   const std::string blanks(static_cast<size_t>(std::max<int16_t>(width, 0)), ' ');
-  ColorPrint(blanks, 15, 0, 0, 0, row, col, 0, 0, 0, 0);
-  ColorPrint(std::string_view(), 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+  ColorPrint(blanks, {.fg = 15, .row = row, .col = col});
+  ColorPrint(std::string_view(), {.fg = 15, .row = row, .col = col});
 }
 
 void SendMusic(std::string_view text) {
-  TrapScope trap(9912);
+  TrapScope trap(loc::kSendMusic);
   std::string music = std::string(kEsc) + "[M";
   music += text;
   music += '\x0e';

@@ -7,6 +7,7 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "display/fan_out.h"
 #include "dropfile/drop_registry.h"
 #include "support/clock.h"
 #include "support/dos_services.h"
@@ -125,7 +126,7 @@ void TimeAccounting() {
 
 void StatusLine() {
   TimeAccounting();
-  if (ds.screenDisplay == 0 || ds.statusLineOff != 0) return;
+  if (!MirrorGetsCopy() || ds.statusLineOff != 0) return;
 
   LocalShowCursor(false);
   LocalSetWindow(1, kBottomRow);

@@ -87,17 +87,20 @@ constexpr DropFormat kDropFormats[] = {
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
 };
 
-// Each type has at most one row, and a row that a name can choose can be read.
+// Each type has at most one row, and a row that a name can choose has a name.
+// (That such a row also has a reader is checked by the tests: comparing a
+// function pointer with null is no constant expression under the
+// sanitizers.)
 constexpr bool RowsWellFormed() {
   for (size_t i = 0; i < std::size(kDropFormats); ++i) {
     const DropFormat& row = kDropFormats[i];
-    if (row.test != NameTest::Never && (row.read == nullptr || row.name.empty())) return false;
+    if (row.test != NameTest::Never && row.name.empty()) return false;
     for (size_t j = i + 1; j < std::size(kDropFormats); ++j)
       if (kDropFormats[j].type == row.type) return false;
   }
   return true;
 }
-static_assert(RowsWellFormed(), "one row per type; every named row has a reader");
+static_assert(RowsWellFormed(), "one row per type; every named row has a name");
 
 }  // namespace
 

@@ -22,13 +22,21 @@ double NumericValue(std::string_view text);
 int16_t NumericValue16(std::string_view text);
 int32_t NumericValue32(std::string_view text);
 
-// Returns when the file can be opened for reading. Otherwise shows "Error
+// No BBS writes a drop file near this size; anything larger is damaged or
+// not a drop file, and is refused rather than read into memory.
+constexpr int64_t kMaxDropFileBytes = int64_t{1} << 20;
+
+// Returns when the file can be opened for reading and is a regular file
+// (links followed) of at most kMaxDropFileBytes. Otherwise (a device, a
+// FIFO, a directory, a larger file included) shows "Error
 // reading System File!!" on the cleared local screen, waits up to 4 seconds
 // (a local key ends the wait) and ends through DoorError(53, location).
 void CheckDropFile(const std::string& path, int16_t location);
 
-// Reads up to count lines through the file-name layer (CR LF or a lone LF
-// end a line; a Ctrl-Z ends a DOS text file); lines the file lacks are
+// Reads up to count lines of a regular file of at most kMaxDropFileBytes
+// through the file-name layer (CR LF or a lone LF
+// end a line; a Ctrl-Z after the last line ends a DOS text file, one with
+// data after it is part of its line); lines the file lacks are
 // empty, so the result always holds count lines. Blanks (spaces, not tabs)
 // are trimmed at both ends unless trim is false. A file that cannot be read
 // is a trapped failure with the matching error number.

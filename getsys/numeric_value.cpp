@@ -10,7 +10,6 @@ namespace door {
 
 namespace {
 
-constexpr int16_t kOverflow = 6;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -68,7 +67,7 @@ Field FittedValue(std::string_view text) {
   const std::optional<int64_t> value = RoundedValue(text);
   if (!value || *value < std::numeric_limits<Field>::min() ||
       *value > std::numeric_limits<Field>::max())
-    Fail(kOverflow);
+    Fail(ErrorNumber::Overflow);
   return static_cast<Field>(*value);
 }
 

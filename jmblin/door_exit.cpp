@@ -17,11 +17,10 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 namespace {
-
-constexpr int16_t kEntryLocation = 9905;
 
 // A shutdown can be entered a second time while it runs: the carrier-loss
 // check is delivered at this routine's own step boundaries and ends the door
@@ -83,7 +82,7 @@ void ShowGoodbye() {
   NewLines(1);
   std::string bbs = BlanksTrimmed(ds.bbsName);
   PrintCentred("Please wait while |" + bbs + "| reloads.", bbs.size() + 27, 11, 0);
-  ColorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint(" ", {.fg = 15, .newline = true});
 }
 
 // The modem goes off hook and stays busy, so the BBS cannot take a new call
@@ -102,16 +101,16 @@ void HangUp() {
 void LogOff() {
   SetExitCode(LogOffExitCode(ds.dropFileType));
   NewLines(1);
-  ColorPrint("Minutes Used: " + std::to_string(ds.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Minutes Used: " + std::to_string(ds.minutesUsed), {.fg = 11, .newline = true});
   NewLines(1);
-  ColorPrint("Thanks for calling, " + ds.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Thanks for calling, " + ds.firstName + "!", {.fg = 10, .newline = true});
   if (ds.localMode == 0) HangUp();
 }
 
 }  // namespace
 
 void DoorExit(std::string_view answer) {
-  TrapScope scope(kEntryLocation);
+  TrapScope scope(loc::kDoorExit);
   ShutdownEntry entry;
   if (entry.Reentered()) CarrierEventOff();
   const char choice = Choice(answer);

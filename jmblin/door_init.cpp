@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/door_error.h"
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
@@ -18,6 +19,7 @@
 #include "display/status_line.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
+#include "jmblin/caller_link.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"
@@ -31,8 +33,6 @@
 
 namespace door {
 namespace {
-
-constexpr int16_t kFossilSignature = 0x1954;
 
 using ConfigLines = std::vector<std::string>;
 
@@ -129,7 +129,7 @@ void ApplyLocalDefaults() {
 // that cannot be read, or one of fewer than four lines, is a trapped failure.
 ConfigLines ReadConfiguration(const std::string& path) {
   ConfigLines lines = SplitLines(ReadFileOrFail(path), 6);
-  if (lines.size() < 4) Fail(62);  // Input Past End
+  if (lines.size() < 4) Fail(ErrorNumber::InputPastEnd);
   for (size_t i = 0; i < 4; ++i) lines[i] = BlanksTrimmed(lines[i]);
   UpperCaseInPlace(lines[0]);
   ds.dropFilePath = lines[0];
@@ -213,22 +213,29 @@ void DeriveFirstName() {
   if (blank != std::string::npos) ds.firstName = ds.userName.substr(0, blank);
 }
 
-// Opens the link with the settings the BBS left; a FOSSIL driver that does
-// not answer ends the door.
+// Opens the link; from now on the shutdown releases it, also when a FOSSIL
+// driver that does not answer ends the door at once.
 void OpenLink() {
-  if (ds.useFossil == 1) {
-    SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, 3, ds.useFossil);
-    ds.linkOpened = 1;
-    if (ds.fossilAnswer != kFossilSignature) {
-      ClearScreen(0);
-      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
-      Delay(5);
-      DoorExit("Y");
-    }
+  ds.linkOpened = 1;
+  OpenCallerLink();
+}
+
+// A call on standard input and output: /FD without LOCAL on the command line.
+bool FossilCall() { return ds.useFossil == 1 && !CommandLineSaysLocal(); }
+
+// With /FD the caller is on standard input and output whatever port the drop
+// file names: some Unix boards write "COM0:" for every caller, who is on a
+// pty. Only LOCAL on the command line makes such a call local. A DOOR.SYS
+// whose port alone made the speed "LOCAL" shows its own speed again.
+void DecideLocalMode() {
+  if (!FossilCall()) {
+    ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
     return;
   }
-  SerialOpen(ds.comPort, ds.irq, 0, 0, 0, 3, ds.useFossil);
-  ds.linkOpened = 1;
+  ds.localMode = 0;
+  if (ds.dropFileType == DropFileType::DoorSys && ds.connectSpeed == "LOCAL" && !ds.doorSysSpeed.empty()) {
+    ds.connectSpeed = ds.doorSysSpeed;
+  }
 }
 
 }  // namespace
@@ -243,7 +250,8 @@ void DoorInit() {
 
   ds.commandLine = UpperCommandLine();
   ReadLinkOptions(ds.commandLine);
-  ConsoleStartView(ds.useFossil ? 0 : -1);
+  // A local run opens no link, so its terminal is the sysop's, /FD or not.
+  ConsoleStartView(FossilCall() ? 0 : -1);
   CarrierStepBoundary();
 
   std::string configPath = ds.commandLine.substr(0, ds.commandLine.find(' '));
@@ -271,7 +279,7 @@ void DoorInit() {
   CarrierStepBoundary();
 
   DeriveFirstName();
-  ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
+  DecideLocalMode();
   CarrierStepBoundary();
 
   StatusLine();

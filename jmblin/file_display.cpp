@@ -13,6 +13,7 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/screen_ops.h"
 #include "jmblin/input.h"
 #include "jmblin/prompts.h"
@@ -22,15 +23,11 @@
 #include "support/files.h"
 #include "support/sauce_record.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
-
-constexpr int16_t kShowFileLocation = 9914;
-constexpr int16_t kScanOpenLocation = 9916;
-constexpr int16_t kConsoleOpenLocation = 9917;
-constexpr int16_t kDisplayOpenLocation = 9918;
 
 constexpr int64_t kRawBlock = 256;
 constexpr size_t kLineBlock = 4096;
@@ -42,7 +39,7 @@ constexpr size_t kAnimationPiece = 64 * 1024;
 
 void FileNotFound() {
   NewLines(1);
-  ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  ColorPrint("File not found!", {.fg = 12, .beep = true, .newline = true, .centre = true});
   Delay(2);
 }
 
@@ -87,8 +84,7 @@ void SendRawBlocks(SharedFile& file, int64_t size, int16_t interruptible) {
     const std::string block = file.ReadAt(position - 1, static_cast<size_t>(count));
     if (static_cast<int64_t>(block.size()) < count) done = true;  // the file shrank
     position += count;
-    if (ds.screenDisplay != 0) LocalWrite(block);
-    if (ds.localMode == 0) SerialSend(block);
+    ToBoth(block);
     CarrierStepBoundary();
     if (done) return;
   }
@@ -135,11 +131,6 @@ bool IsAnimation(SharedFile& file) {
   return false;
 }
 
-void SendAnimationPiece(const std::string& piece) {
-  if (ds.screenDisplay != 0) LocalWrite(piece);
-  if (ds.localMode == 0) SerialSend(piece);
-}
-
 // The whole file in one piece, its lines joined by CR LF so that the screen
 // is drawn as the file was made; the caller's copy ends with a character 0,
 // the local copy with a line break.
@@ -152,22 +143,25 @@ void SendAnimation(SharedFile& file) {
     text += line;
     ++lines;
     if (text.size() >= kAnimationPiece) {
-      SendAnimationPiece(text);
+      ToBoth(text);
       text.clear();
     }
   }
-  if (ds.screenDisplay != 0) LocalWrite(text + kCrLf);
-  if (ds.localMode == 0) SerialSend(text + std::string(1, '\0'));
+  ToMirror(text + kCrLf);
+  ToCaller(text + std::string(1, '\0'));
   ds.cursorRow = static_cast<int16_t>(std::clamp<int64_t>(lines, 1, kCallerRows));
 }
 
 void ShowOneLine(std::string& line, int16_t mode) {
-  if (ds.screenDisplay != 0 && mode != 2) {
-    LocalColor(15, 0);
-    LocalWrite(line + kCrLf);
+  if (mode == 2) {
+    ColorPrint(line, {.fg = 15, .row = ds.cursorRow, .col = ds.cursorCol});
+  } else {
+    OnMirror([&line] {
+      LocalColor(15, 0);
+      LocalWrite(line + kCrLf);
+    });
+    ToCaller(line + std::string(1, '\0') + kCrLf);
   }
-  if (mode == 2) ColorPrint(line, 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
-  if (ds.localMode == 0 && mode != 2) SerialSend(line + std::string(1, '\0') + kCrLf);
   ds.cursorRow = static_cast<int16_t>(std::min<int>(ds.cursorRow + 1, kCallerRows));
   ds.cursorCol = 1;
 }
@@ -194,7 +188,7 @@ void ShowLines(SharedFile& file, int16_t mode) {
 void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
   // No checkpoints of its own: a failure here reports location 0, not the
   // location its caller had reached.
-  TrapScope scope(0);
+  TrapScope scope(loc::kNone);
   name = BlanksTrimmed(name);
   if (FileCanOpen(name) == 0) {
     FileNotFound();
@@ -221,7 +215,7 @@ void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
 }
 
 void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
-  TrapScope scope(kShowFileLocation);
+  TrapScope scope(loc::kShowFile);
   name = BlanksTrimmed(name);
   if (FileCanOpen(name) == 0) {
     FileNotFound();
@@ -231,19 +225,19 @@ void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
   if (mode == 1)
     ClearScreen(0);
   else
-    ColorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ColorPrint("", {.fg = 15, .row = 1, .col = 1});
   CarrierStepBoundary();
 
-  scope.At(kScanOpenLocation);
+  scope.At(loc::kShowFileScanOpen);
   SharedFile file(name);
   if (!file.ok()) {
     FileNotFound();
     return;
   }
-  scope.At(kConsoleOpenLocation);
+  scope.At(loc::kShowFileScan);
   const bool animation = IsAnimation(file);
   CarrierStepBoundary();
-  scope.At(kDisplayOpenLocation);
+  scope.At(loc::kShowFileDisplay);
   file.Rewind();
   if (animation)
     SendAnimation(file);

@@ -7,7 +7,9 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/status_line.h"
 #include "jmblin/sysop_keys.h"
 #include "jmblin/time_watch.h"
@@ -15,13 +17,12 @@
 #include "support/clock.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kGetInputLocation = 9906;
-constexpr int16_t kKeyCodeLocation = 9903;
 constexpr int kMaxWrappedLines = 20;
 constexpr int16_t kWrapColumn = 80;
 constexpr int32_t kStatusRefreshSeconds = 30;
@@ -64,10 +65,13 @@ struct CursorWord {
 };
 
 // The caller's cursor keys in cursorKeyMode 1. A caller's key is one
-// character, so H, P, K and M (the scan codes' low bytes) stand for them.
+// character, so H, P, K and M (the characters of the scan codes) stand for
+// them beside the local extended keys.
 constexpr CursorWord kCursorWords[] = {
-    {0x4800, "UP"},   {72, "UP"},   {0x5000, "DOWN"},  {80, "DOWN"},
-    {0x4B00, "LEFT"}, {75, "LEFT"}, {0x4D00, "RIGHT"}, {77, "RIGHT"},
+    {scan::KeyCodeOf(scan::kUp), "UP"},       {scan::kUp, "UP"},
+    {scan::KeyCodeOf(scan::kDown), "DOWN"},   {scan::kDown, "DOWN"},
+    {scan::KeyCodeOf(scan::kLeft), "LEFT"},   {scan::kLeft, "LEFT"},
+    {scan::KeyCodeOf(scan::kRight), "RIGHT"}, {scan::kRight, "RIGHT"},
 };
 
 const char* CursorWordFor(uint16_t code) {
@@ -91,6 +95,15 @@ void RefreshStatusAtBoundary(InputCall& call, int32_t now) {
   call.statusLatch = true;
 }
 
+// A cursor word is the whole answer: the text typed before it, wrapped
+// lines included, is dropped, so the answer never runs past maxLen.
+void AnswerWithWord(InputCall& call, const char* word) {
+  for (int i = 0; i < call.wrappedCount; ++i) call.wrapped[i].clear();
+  call.wrappedCount = 0;
+  call.wrappedTotal = 0;
+  if (word != nullptr) ds.lastInput = word;
+}
+
 void JoinWrappedLines(InputCall& call) {
   if (call.wrappedCount == 0) return;
   std::string answer;
@@ -103,13 +116,13 @@ void JoinWrappedLines(InputCall& call) {
 
 // Takes back the last echoed character on both screens.
 void EraseEchoedCharacter() {
-  if (ds.screenDisplay != 0) {
+  if (MirrorGetsCopy()) {
     LocalBackspace(ds.cursorRow, ds.cursorCol);
   } else if (ds.cursorCol > 1) {
     // Without the mirror the tracked cursor still follows the caller's.
     --ds.cursorCol;
   }
-  if (ds.localMode == 0) SerialSend("\b \b");
+  ToCaller("\b \b");
 }
 
 // The last wrapped line becomes the line being edited again, with the
@@ -120,7 +133,7 @@ void ReopenWrappedLine(InputCall& call) {
   const int16_t start = call.wrappedCount == 1 ? call.entryCol : int16_t{1};
   ds.cursorCol = static_cast<int16_t>(static_cast<int>(line.size()) + start);
   ds.cursorRow = static_cast<int16_t>(ds.cursorRow - 1);
-  ColorPrint("", 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+  ColorPrint("", {.fg = 15, .row = ds.cursorRow, .col = ds.cursorCol});
   call.wrapped[--call.wrappedCount].clear();
   call.wrappedTotal = 0;
   for (int i = 0; i < call.wrappedCount; ++i)
@@ -152,10 +165,9 @@ void WrapLastWord(InputCall& call) {
   ds.cursorCol = static_cast<int16_t>(ds.cursorCol > back ? ds.cursorCol - back : 1);
 
   ds.rawOutput = 1;
-  ColorPrint(std::string(tail.size(), ' '), call.echoFg, call.echoBg, 0, 0, ds.cursorRow,
-             ds.cursorCol, 1, 0, 0, 0);
+  ColorPrint(std::string(tail.size(), ' '), {.fg = call.echoFg, .bg = call.echoBg, .row = ds.cursorRow, .col = ds.cursorCol, .newline = true});
   ds.rawOutput = 1;
-  ColorPrint(std::string_view(tail), call.echoFg, call.echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+  ColorPrint(std::string_view(tail), {.fg = call.echoFg, .bg = call.echoBg});
   ds.lastInput = std::move(tail);
 }
 
@@ -166,14 +178,14 @@ Outcome TypeCharacter(InputCall& call, int remote, int localChar) {
   ds.lastActivity = SecondsOfDay();
   ds.rawOutput = 1;
   if (call.maxLen > 0 && AnswerLength(call) >= call.maxLen && call.autoReturn == 0) {
-    ColorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the bell: the line is full
+    ColorPrint("", {.fg = 15, .beep = true});  // the bell: the line is full
     return Outcome::GoOn;
   }
   // A local control or extended key in the same pass does not displace the
   // caller's character: only a printable local key is taken first.
   const char ch = static_cast<char>(localChar > kLastControl ? localChar : remote);
   if (call.echo == 1)
-    ColorPrint(std::string_view(&ch, 1), call.echoFg, call.echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+    ColorPrint(std::string_view(&ch, 1), {.fg = call.echoFg, .bg = call.echoBg});
   ds.rawOutput = 0;
   ds.lastInput += ch;
   WrapLastWord(call);
@@ -206,7 +218,7 @@ Outcome Pass(InputCall& call) {
 
   if (ds.cursorKeyMode == 1) {
     if (const char* word = CursorWordFor(static_cast<uint16_t>(remote))) {
-      ds.lastInput = word;
+      AnswerWithWord(call, word);
       return Outcome::Finish;
     }
   }
@@ -222,6 +234,8 @@ Outcome Pass(InputCall& call) {
     ds.lastActivity = SecondsOfDay();
     switch (SysopKey(KeyCode(local))) {
       case SysopKeyResult::Finish:
+        // The sysop keys finish only with a cursor word in ds.lastInput.
+        AnswerWithWord(call, nullptr);
         return Outcome::Finish;
       case SysopKeyResult::Return:
         return Outcome::Return;
@@ -248,7 +262,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
               int16_t autoReturn, std::string_view prompt, int16_t promptFg, int16_t promptBg,
               int16_t promptRow, int16_t promptCol, int16_t echo) {
   LocalShowCursor(true);
-  TrapScope scope(kGetInputLocation);
+  TrapScope scope(loc::kGetInput);
   ds.lastInput.clear();
   ds.lastActivity = SecondsOfDay();
 
@@ -267,7 +281,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   call.startSecond = SecondsOfDay();
   call.entryCol = ds.cursorCol;
 
-  ColorPrint(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  ColorPrint(prompt, {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .spans = true});
 
   for (;;) {
     CarrierStepBoundary();
@@ -287,13 +301,18 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   }
 }
 
+void GetInput(const InputOptions& o) {
+  GetInput(o.maxLen, o.timeout, o.echoFg, o.echoBg, o.autoReturn, o.prompt, o.promptFg,
+           o.promptBg, o.promptRow, o.promptCol, o.echo);
+}
+
 void FlushInput(int16_t mode) {
   if (mode != 2) SerialPurge();
   if (mode != 1) FlushLocalKeys();
 }
 
 uint16_t KeyCode(std::string_view key) {
-  TrapScope scope(kKeyCodeLocation);
+  TrapScope scope(loc::kKeyCode);
   if (key.empty()) return 0;
   const auto low = static_cast<uint16_t>(static_cast<uint8_t>(key[0]));
   const auto high = static_cast<uint16_t>(key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0);

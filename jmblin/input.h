@@ -23,6 +23,25 @@ namespace door {
 void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
               int16_t autoReturn, std::string_view prompt, int16_t promptFg, int16_t promptBg,
               int16_t promptRow, int16_t promptCol, int16_t echo);
+// GetInput's settings by name, for designated initialisers:
+//   GetInput({.maxLen = 1, .timeout = 180, .autoReturn = true, .promptRow = 1});
+// Whatever is not named is off: no time-out, echo and prompt in white on
+// black, the prompt at the tracked position.
+struct InputOptions {
+  int16_t maxLen = 80;
+  int32_t timeout = 0;  // seconds; 0 waits for ever
+  int16_t echoFg = 15;
+  int16_t echoBg = 0;
+  bool autoReturn = false;  // the answer ends when maxLen characters are typed
+  std::string_view prompt = {};
+  int16_t promptFg = 15;
+  int16_t promptBg = 0;
+  int16_t promptRow = 0;
+  int16_t promptCol = 0;
+  bool echo = false;  // typed characters are shown
+};
+void GetInput(const InputOptions& options);
+
 // Discards pending keys: 1 those received over the link, 2 the local
 // keyboard's, any other value both.
 void FlushInput(int16_t mode);

@@ -10,12 +10,12 @@
 #include "jmblin/input.h"
 #include "serial/serial.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kPressEnterLocation = 9904;
 constexpr int16_t kPromptRow = 23;
 
 bool AnsiCaller() { return ds.ansiDetected != 0; }
@@ -34,23 +34,22 @@ struct TrackedCursor {
 
 void PressEnter() {
   if (ds.cursorRow == kPromptRow) NewLines(1);
-  TrapScope scope(kPressEnterLocation);
+  TrapScope scope(loc::kPressEnter);
   CarrierStepBoundary();
 
   const bool ansi = AnsiCaller();
   const TrackedCursor before;
   if (ansi) {
     ClearToEol(kPromptRow, 1, 0);
-    ColorPrint(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, kPromptRow, 1, 0, 1, 0, 1);
+    ColorPrint(" Press (%}ENTER}) to Continue ", {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
   } else {
     if (ds.cursorRow < kPromptRow) NewLines(1);
-    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0,
-               0);
+    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
   CarrierStepBoundary();
 
   ds.suppressInputNewline = 1;
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.echoFg = 0, .promptFg = 11});
   CarrierStepBoundary();
 
   if (ansi) {
@@ -69,17 +68,15 @@ void MorePrompt() {
   const bool ansi = AnsiCaller();
   const TrackedCursor before;
   if (ansi) {
-    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, kPromptRow, 1,
-               0, 1, 0, 1);
+    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
   } else {
     if (ds.cursorRow < kPromptRow) NewLines(1);
-    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0,
-               0, 0, 1, 0, 0, 0);
+    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", {.fg = 15, .newline = true});
   }
   CarrierStepBoundary();
 
   ds.suppressInputNewline = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11});
   CarrierStepBoundary();
 
   if (ansi) {

@@ -5,16 +5,17 @@
 #include <string>
 
 #include "base/door_state.h"
+#include "console/scan_codes.h"
 
 namespace door {
 
 namespace {
 
 constexpr uint16_t kEscKey = 27;
-constexpr uint16_t kUpKey = 0x4800;
-constexpr uint16_t kDownKey = 0x5000;
-constexpr uint16_t kLeftKey = 0x4B00;
-constexpr uint16_t kRightKey = 0x4D00;
+constexpr uint16_t kUpKey = scan::KeyCodeOf(scan::kUp);
+constexpr uint16_t kDownKey = scan::KeyCodeOf(scan::kDown);
+constexpr uint16_t kLeftKey = scan::KeyCodeOf(scan::kLeft);
+constexpr uint16_t kRightKey = scan::KeyCodeOf(scan::kRight);
 
 // ESC ends a chat line: GetInput returns the ESC character at once.
 SysopKeyResult EndChatLine() {

@@ -9,12 +9,12 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kDetectLocation = 9903;
 constexpr int kAnsiAttempts = 2;
 // An answer is a few bytes; a caller who keeps sending cannot hold the probe
 // (or grow the RIP reply) for ever: past this many bytes the rest is purged.
@@ -47,7 +47,7 @@ bool ProbeAnsi() {
 }  // namespace
 
 void DetectTerminal() {
-  TrapScope scope(kDetectLocation);
+  TrapScope scope(loc::kDetectTerminal);
   if (ds.localMode != 0) {
     ds.ansiDetected = -1;
     return;

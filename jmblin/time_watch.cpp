@@ -4,21 +4,21 @@
 #include <cstdint>
 #include <string>
 
+#include "base/door_error.h"
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/fan_out.h"
 #include "display/screen_ops.h"
+#include "jmblin/caller_link.h"
 #include "jmblin/door_exit.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 namespace {
-
-constexpr int16_t kCheckTimeLocation = 9908;
-constexpr int16_t kCheckCarrierLocation = 9901;
-constexpr int16_t kFossilSignature = 0x1954;
 
 // "Keyboard timeout after 3.0 minutes . . ." for a limit of 180 seconds.
 std::string TimeoutText(int16_t limit) {
@@ -35,22 +35,15 @@ bool InRefreshWindow(int32_t idle) {
 bool LocalStay() { return ds.localMode != 0 && ds.connectSpeed == "LOCAL"; }
 
 // Closes and reopens the link while the caller is idle, so that a port left
-// in a bad state by the modem or the BBS recovers during a long wait.
+// in a bad state by the modem or the BBS recovers during a long wait. The
+// line keeps the call's settings throughout: with the board's own (cooked)
+// settings back for those seconds, the caller's keys would be echoed, a CR
+// turned into a LF and a Ctrl-C would kill the door.
 void RefreshPort() {
   CarrierEventOff();
-  SerialClose();
+  SerialSuspend();
   Delay(2);
-  if (ds.useFossil == 1) {
-    SerialOpen(ds.comPort, ds.fossilAnswer, 0, 0, 0, 3, 1);
-    if (ds.fossilAnswer != kFossilSignature) {
-      ClearScreen(0);
-      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
-      Delay(5);
-      DoorExit("Y");
-    }
-  } else {
-    SerialOpen(ds.comPort, ds.irq, 0, 0, 0, 3, 0);
-  }
+  OpenCallerLink();
   if (SerialCarrierLost() == 0) {
     CarrierEventOn(CheckCarrier);
     ds.localMode = 0;
@@ -62,9 +55,15 @@ void RefreshPort() {
 }  // namespace
 
 void CheckTime(int32_t& lastActivity) {
-  TrapScope scope(kCheckTimeLocation);
+  TrapScope scope(loc::kCheckTime);
   if (lastActivity < 1) lastActivity = SecondsOfDay();
   CarrierStepBoundary();
+
+  // With a link, a termination signal is a lost carrier and ends the call
+  // through the carrier check. Without one (a local run, whose terminal may
+  // have closed, or a call gone local) nothing else would notice it before
+  // the inactivity limit: the run ends here, the quiet way.
+  if (SerialTerminationSignalled() && !SerialIsOpen()) DoorExit("N");
 
   // Stamps are seconds of the day: counted on past midnight, so an idle caller
   // still times out once the date changes.
@@ -74,7 +73,7 @@ void CheckTime(int32_t& lastActivity) {
 
   if (idle > ds.inactivityLimit) {
     NewLines(2);
-    ColorPrint(TimeoutText(ds.inactivityLimit), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint(TimeoutText(ds.inactivityLimit), {.fg = 12, .beep = true, .newline = true, .centre = true});
     Delay(3);
     DoorExit("Y");
   }
@@ -82,7 +81,7 @@ void CheckTime(int32_t& lastActivity) {
 
   if (ds.timeLeft < 2) {
     NewLines(1);
-    ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint("Sorry, but your time has expired!", {.fg = 12, .beep = true, .newline = true, .centre = true});
     DoorExit("Y");
   }
   CarrierStepBoundary();
@@ -96,7 +95,7 @@ void CheckTime(int32_t& lastActivity) {
 // first, so the clear screen sent to the gone caller (which raises the event
 // again) cannot start this check a second time.
 void CheckCarrier() {
-  TrapScope scope(kCheckCarrierLocation);
+  TrapScope scope(loc::kCheckCarrier);
   if (ds.exitOnCarrierLoss == 0) {
     ds.carrierLost = 1;
     ds.localMode = 1;
@@ -104,14 +103,14 @@ void CheckCarrier() {
     return;
   }
   CarrierEventOff();
-  if (ds.screenDisplay != 0) {
+  OnMirror([] {
     ClearScreen(0);
     LocalColor(12, 0);
     LocalGotoXY(10, 20);
     LocalWrite("Carrier lost ...");
     LocalColor(11, 0);
     LocalWrite(" Loading " + ds.bbsName + "\r\n");
-  }
+  });
   DoorExit("N");
 }
 

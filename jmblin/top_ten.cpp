@@ -15,13 +15,12 @@
 #include "support/failure.h"
 #include "support/files.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kTopTenLocation = 9915;
-constexpr int16_t kPointerLocation = 9920;
 // A pointer file shorter than this cannot name a list: it is broken.
 constexpr int64_t kMinPointerBytes = 10;
 
@@ -34,7 +33,7 @@ bool IsLetter(std::string_view text, char upper) {
 
 void Apology() {
   NewLines(2);
-  ColorPrint("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  ColorPrint("Sorry, couldn't find the Top Ten List!", {.fg = 12, .beep = true, .newline = true, .centre = true});
   PressEnter();
 }
 
@@ -61,18 +60,17 @@ bool ReadPointer(const std::string& pointerName) {
 }  // namespace
 
 void TopTenList(std::string_view ask) {
-  TrapScope scope(kTopTenLocation);
+  TrapScope scope(loc::kTopTenList);
   ClearScreen(0);
   CarrierStepBoundary();
   if (IsLetter(ask, 'Y')) {
-    ColorPrint("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0,
-               11, 1, 0, 0, 0, 0);
-    GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    ColorPrint("                Would you like to see the Top Ten List? [Y/n] > ", {.fg = 14, .row = 11, .col = 1});
+    GetInput({.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11, .echo = true});
     if (IsLetter(ds.lastInput, 'N')) return;
     CarrierStepBoundary();
   }
 
-  scope.At(kPointerLocation);
+  scope.At(loc::kTopTenPointerFile);
   if (!ReadPointer(BlanksTrimmed(ds.doorShortName) + ".BUL")) return;
   CarrierStepBoundary();
 
@@ -86,7 +84,7 @@ void TopTenList(std::string_view ask) {
   std::string line;
   for (int16_t colour : kLineColours) {
     if (!list.ReadLine(line)) break;
-    ColorPrint(line, colour, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    ColorPrint(line, {.fg = colour, .newline = true});
   }
   list.Close();
   CarrierStepBoundary();

@@ -17,6 +17,7 @@
 #include "support/command_tail.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door::kivo {
 
@@ -34,8 +35,8 @@ void StoreIdentity() {
 void RequireAnsi() {
   if (ds.ansiDetected != 0) return;
   ClearScreen(0);
-  ColorPrint("This Door requires ANSI.SYS compatibility!", 15, 0, 0, 0, 1, 1, 1, 0, 0, 0);
-  ColorPrint("Returning you to " + ds.bbsName, 15, 0, 0, 0, 2, 1, 1, 0, 0, 0);
+  ColorPrint("This Door requires ANSI.SYS compatibility!", {.fg = 15, .row = 1, .col = 1, .newline = true});
+  ColorPrint("Returning you to " + ds.bbsName, {.fg = 15, .row = 2, .col = 1, .newline = true});
   Delay(3);
   DoorExit("Y");
 }
@@ -43,10 +44,8 @@ void RequireAnsi() {
 // Asks a caller without colour to switch it on; N leaves the door.
 void RequireColor() {
   if (ds.colorMode != 0) return;
-  ColorPrint("You will need to be in Color Mode to see this demo.", 15, 0, 0, 1, 10, 1, 1, 1, 0,
-             0);
-  ColorPrint("Type Y to switch to Color or N to return to BBS [Y/n] > ", 15, 0, 0, 0, 12, 1, 0,
-             1, 0, 0);
+  ColorPrint("You will need to be in Color Mode to see this demo.", {.fg = 15, .beep = true, .row = 10, .col = 1, .newline = true, .centre = true});
+  ColorPrint("Type Y to switch to Color or N to return to BBS [Y/n] > ", {.fg = 15, .row = 12, .col = 1, .centre = true});
   if (ReadOneKey() == "N") DoorExit("Y");
   ds.colorMode = -1;
 }
@@ -54,11 +53,11 @@ void RequireColor() {
 // Draws the title screen on a cleared screen.
 void ShowTitle() {
   ClearScreen(0);
-  ColorPrint("B B S  K I V O   S Y S T E M", 9, 0, 0, 0, 5, 27, 0, 0, 0, 0);
-  ColorPrint("Version 1.0", 9, 0, 0, 0, 6, 35, 0, 0, 0, 0);
+  ColorPrint("B B S  K I V O   S Y S T E M", {.fg = 9, .row = 5, .col = 27});
+  ColorPrint("Version 1.0", {.fg = 9, .row = 6, .col = 35});
   DrawLineAt(7, 27, 28, "H", 0, 2, 14, 0);
-  ColorPrint("^[Space Bar]^  To continue", 15, 0, 0, 0, 9, 30, 0, 0, 0, 1);
-  ColorPrint("^[Q]^  Quit to " + ds.bbsName, 15, 0, 0, 0, 10, 30, 0, 0, 0, 1);
+  ColorPrint("^[Space Bar]^  To continue", {.fg = 15, .row = 9, .col = 30, .spans = true});
+  ColorPrint("^[Q]^  Quit to " + ds.bbsName, {.fg = 15, .row = 10, .col = 30, .spans = true});
 }
 
 // The end of a normal run: the caller's own colour setting goes back into
@@ -76,7 +75,7 @@ void SlideShow() {
   DoorInit();
   CarrierStepBoundary();
   DetectTerminal();
-  TrapScope app(0);
+  TrapScope app(loc::kNone);
   CarrierStepBoundary();
 
   RequireAnsi();
@@ -96,7 +95,7 @@ void SlideShow() {
     CarrierStepBoundary();
     if (key == "Q") Quit(savedColorMode);
     if (ds.timeLeft == 0) {
-      ColorPrint("Time is Out!", 14, 0, 0, 0, 11, 63, 0, 0, 0, 0);
+      ColorPrint("Time is Out!", {.fg = 14, .row = 11, .col = 63});
       Quit(savedColorMode);
     }
     if (FileExists(PageFileName(1)) != 0) Quit(savedColorMode);

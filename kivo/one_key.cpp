@@ -10,7 +10,7 @@ namespace door::kivo {
 
 std::string ReadOneKey() {
   FlushInput(0);
-  GetInput(1, 180, 0, 0, 1, "", 0, 0, 1, 1, 0);
+  GetInput({.maxLen = 1, .timeout = 180, .echoFg = 0, .autoReturn = true, .promptFg = 0, .promptRow = 1, .promptCol = 1});
   return UpperCased(ds.lastInput);
 }
 

@@ -28,7 +28,7 @@ int16_t PageSequence() {
     ClearScreen(0);
     // A page removed since it was counted leaves its screen empty.
     if (FileExists(name) == 0) ShowRawFile(name, 0, 1);
-    ColorPrint("^[SPACE]^ to continue, ^[Q]^ to Quit", 15, 0, 0, 0, 23, 25, 0, 0, 0, 1);
+    ColorPrint("^[SPACE]^ to continue, ^[Q]^ to Quit", {.fg = 15, .row = 23, .col = 25, .spans = true});
     if (ReadOneKey() == "Q") return page;
     CarrierStepBoundary();
   }

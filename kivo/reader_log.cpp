@@ -6,6 +6,7 @@
 #include "kivo/slideshow.h"
 #include "support/dos_services.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door::kivo {
 
@@ -23,7 +24,8 @@ void PadToNextTab(std::string& line) {
 }  // namespace
 
 std::string ReaderLogLine(const std::string& userName, int16_t page) {
-  std::string line = userName + " read to screen " + NumberField(page) + " on ";
+  // The name comes from the drop file: made safe before it reaches the log.
+  std::string line = LogSafe(userName) + " read to screen " + NumberField(page) + " on ";
   PadToNextTab(line);
   line += DateText();
   PadToNextTab(line);

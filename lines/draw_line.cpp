@@ -8,6 +8,7 @@
 #include "display/color_print.h"
 #include "support/failure.h"
 #include "support/text.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
@@ -87,7 +88,7 @@ int16_t To16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 
 
 void DrawLine(int16_t& row, int16_t& col, int16_t& length, std::string_view direction,
               int16_t ends, int16_t style, int16_t fg, int16_t bg) {
-  TrapScope trap(9909);
+  TrapScope trap(loc::kDrawLine);
   const int16_t savedRow = ds.cursorRow;
   const int16_t savedCol = ds.cursorCol;
   length = std::max<int16_t>(length, 2);
@@ -97,8 +98,7 @@ void DrawLine(int16_t& row, int16_t& col, int16_t& length, std::string_view dire
   const std::string dir = UpperCased(direction);
   if (dir != "H" && dir != "V") {
     NewLines(1);
-    ColorPrint("Invalid Direction! Must be H or V string variable.", 12, 0, 1, 0, 0, 0, 1, 1, 0,
-               0);
+    ColorPrint("Invalid Direction! Must be H or V string variable.", {.fg = 12, .blink = true, .newline = true, .centre = true});
   } else {
     const bool horizontal = dir == "H";
     if (horizontal && col + length > 80) length = static_cast<int16_t>(80 - col);
@@ -108,14 +108,14 @@ void DrawLine(int16_t& row, int16_t& col, int16_t& length, std::string_view dire
                                         horizontal ? pieces.horizontal : pieces.vertical);
     // A horizontal line from column 80 has no cells: nothing is drawn.
     if (horizontal && !cells.empty()) {
-      ColorPrint(cells, fg, bg, 0, 0, row, col, 0, 0, 0, 0);
+      ColorPrint(cells, {.fg = fg, .bg = bg, .row = row, .col = col});
     } else if (!horizontal) {
       for (size_t i = 0; i < cells.size(); ++i)
         ColorPrint(std::string_view(&cells[i], 1), fg, bg, 0, 0,
                    static_cast<int16_t>(row + static_cast<int>(i)), col, 0, 0, 0, 0);
     }
   }
-  ColorPrint(std::string_view(), 15, 0, 0, 0, savedRow, savedCol, 0, 0, 0, 0);
+  ColorPrint(std::string_view(), {.fg = 15, .row = savedRow, .col = savedCol});
 }
 
 void DrawLineAt(int row, int col, int length, std::string_view direction, int ends, int style,

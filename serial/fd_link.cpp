@@ -23,7 +23,8 @@ void FdLink::Attach(int inFd, int outFd) {
   in_ = inFd;
   out_ = outFd;
   peerGone_ = false;
-  head_ = tail_ = 0;
+  if (!paused_) head_ = tail_ = 0;
+  paused_ = false;
   int lines = 0;
   modemLines_ = ioctl(in_, TIOCMGET, &lines) == 0;
 }
@@ -31,6 +32,12 @@ void FdLink::Attach(int inFd, int outFd) {
 void FdLink::Detach() {
   in_ = out_ = -1;
   head_ = tail_ = 0;
+  paused_ = false;
+}
+
+void FdLink::Pause() {
+  in_ = out_ = -1;
+  paused_ = true;
 }
 
 bool FdLink::Fill() {

@@ -25,9 +25,13 @@ class FdLink : public LinkBackend {
   int InputFd() const override { return in_; }
 
  protected:
-  // Starts working on the descriptors (they may be the same one).
+  // Starts working on the descriptors (they may be the same one). After a
+  // Pause the bytes already read and not yet taken are kept.
   void Attach(int inFd, int outFd);
   void Detach();
+  // Stops using the descriptors for a while (the port refresh), keeping the
+  // bytes already read.
+  void Pause();
 
  private:
   // Tops up the buffer from the input side when it is empty.
@@ -41,6 +45,7 @@ class FdLink : public LinkBackend {
   int out_ = -1;
   bool modemLines_ = false;
   bool peerGone_ = false;
+  bool paused_ = false;
   std::array<uint8_t, 512> buffer_{};
   size_t head_ = 0;
   size_t tail_ = 0;

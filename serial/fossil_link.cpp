@@ -14,19 +14,23 @@
 namespace door {
 namespace {
 
-constexpr int16_t kFossilSignature = 0x1954;
 constexpr int kIn = 0;
 constexpr int kOut = 1;
 
 class FossilLink : public FdLink {
  public:
+  // The first open of the call notes the settings and flags as found; an open
+  // after a Suspend finds the call's own and keeps the first ones.
   bool Open(const LinkSettings&, int16_t& answer) override {
     answer = 0;
     if (fcntl(kIn, F_GETFD) == -1 || fcntl(kOut, F_GETFD) == -1) return false;
     answer = kFossilSignature;
-    inFlags_ = fcntl(kIn, F_GETFL);
-    outFlags_ = fcntl(kOut, F_GETFL);
-    haveTermios_ = isatty(kIn) && tcgetattr(kIn, &saved_) == 0;
+    if (!holding_) {
+      inFlags_ = fcntl(kIn, F_GETFL);
+      outFlags_ = fcntl(kOut, F_GETFL);
+      haveTermios_ = isatty(kIn) && tcgetattr(kIn, &saved_) == 0;
+      holding_ = true;
+    }
     if (haveTermios_) {
       termios raw = saved_;
       MakeRaw(raw);
@@ -38,22 +42,28 @@ class FossilLink : public FdLink {
     return true;
   }
 
+  // Nothing is closed or changed: the line stays raw and non-blocking, so a
+  // key typed meanwhile is neither echoed nor turned into a signal.
+  void Suspend() override { Pause(); }
+
   // When 0 and 1 share one open file, both saved flag words are the same
   // (both were read before the change), so either order puts it back.
   void Close() override {
-    if (haveTermios_) tcsetattr(kIn, TCSANOW, &saved_);
-    if (outFlags_ != -1) fcntl(kOut, F_SETFL, outFlags_);
-    if (inFlags_ != -1) fcntl(kIn, F_SETFL, inFlags_);
+    if (holding_) {
+      if (haveTermios_) tcsetattr(kIn, TCSANOW, &saved_);
+      if (outFlags_ != -1) fcntl(kOut, F_SETFL, outFlags_);
+      if (inFlags_ != -1) fcntl(kIn, F_SETFL, inFlags_);
+    }
+    holding_ = false;
     haveTermios_ = false;
     inFlags_ = outFlags_ = -1;
     Detach();
   }
 
-  ~FossilLink() override {
-    if (InputFd() >= 0) Close();
-  }
+  ~FossilLink() override { Close(); }
 
  private:
+  bool holding_ = false;  // the found settings below are noted and not yet put back
   termios saved_{};
   bool haveTermios_ = false;
   int inFlags_ = -1;

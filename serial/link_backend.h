@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -26,10 +27,17 @@ class LinkBackend {
  public:
   virtual ~LinkBackend() = default;
   // Opens the link; false when it cannot. In FOSSIL mode answer receives the
-  // driver's answer (0x1954 when it is there).
+  // driver's answer (kFossilSignature when it is there).
   virtual bool Open(const LinkSettings& settings, int16_t& answer) = 0;
-  // Puts everything back as found at Open. Never drops DTR.
+  // Puts everything back as found at the first Open. Never drops DTR.
   virtual void Close() = 0;
+  // Lets go of the link for a while (the port refresh) but leaves the line
+  // with the call's settings; the next Open takes it up again and the final
+  // Close still puts back what the first Open found.
+  virtual void Suspend() { Close(); }
+  // Why the last Open failed: the device and the system's error number
+  // (0 when the backend has no reason to give).
+  virtual LinkOpenFailure OpenFailure() const { return {}; }
   // True when a received byte waits; never waits itself.
   virtual bool HasInput() = 0;
   // True when a byte is already held in the backend's own buffer.
@@ -50,10 +58,15 @@ class LinkBackend {
 std::unique_ptr<LinkBackend> MakeFossilLink();
 // The serial device of COM port n (UART mode).
 std::unique_ptr<LinkBackend> MakeUartLink();
-// The in-memory link over a TestLink record that the caller keeps alive.
-std::unique_ptr<LinkBackend> MakeTestLinkBackend(TestLink& link);
+// Makes the backend of every later open instead of the two above (the seam
+// through which the tests put in their in-memory link); an empty factory puts
+// the real ones back. A link let go by a port refresh is taken up again by
+// the backend it had.
+using LinkBackendFactory = std::function<std::unique_ptr<LinkBackend>(const LinkSettings&)>;
+void SetLinkBackendFactory(LinkBackendFactory factory);
 
-// True once SIGHUP has arrived (the BBS hung up the terminal it gave us).
+// True once a termination signal has arrived (SIGHUP: the BBS hung up the
+// terminal it gave us; SIGTERM, SIGINT, SIGQUIT).
 bool HangupSignalled();
 void ClearHangupSignal();
 

@@ -1,8 +1,9 @@
 // The link to the caller, and the carrier-loss event.
 //
-// One interface (serial/link_backend.h), three backends chosen at open:
-// FOSSIL mode on standard input and output, UART mode on the device that COMn
-// names (default /dev/ttyS<n-1>), and the in-memory test link. Reads never
+// One interface (serial/link_backend.h), two backends chosen at open: FOSSIL
+// mode on standard input and output, UART mode on the device that COMn names
+// (default /dev/ttyS<n-1>); a factory put in through SetLinkBackendFactory
+// (the tests' in-memory link) takes their place. Reads never
 // wait; sends wait only as flow control requires and drop the rest when the
 // carrier goes. A peer that went away (end of file, EIO, EPIPE, a hang-up) is
 // a lost carrier, never a crash.
@@ -14,14 +15,30 @@
 
 namespace door {
 
-// Opens the link. FOSSIL (fossil != 0): word receives 0x1954 when standard
+// What a FOSSIL driver answers when it is there.
+inline constexpr int16_t kFossilSignature = 0x1954;
+
+// Opens the link. FOSSIL (fossil != 0): word receives kFossilSignature when standard
 // input and output are both open. UART: word is the IRQ (unused on Linux).
 // speed 0 keeps the line settings the BBS left; flow 3 = XON/XOFF and RTS/CTS.
 void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity,
                 int32_t speed, int16_t flow, int16_t fossil);
-// Puts the port back as found at open; DTR is not dropped. FOSSIL mode never
-// closes descriptors 0 and 1.
+// Puts the port back as found at the first open of the call (a refresh in
+// between changes nothing); DTR is not dropped. FOSSIL mode never closes
+// descriptors 0 and 1.
 void SerialClose();
+// Closes the link for a port refresh: the line keeps the call's settings
+// (raw, descriptor flags), so nothing the caller types meanwhile is echoed,
+// translated or taken as a signal. The next SerialOpen of the same mode takes
+// the link up again; SerialClose puts back what was found at the start.
+void SerialSuspend();
+// What the last SerialOpen could not open, and why (empty after one that
+// opened).
+struct LinkOpenFailure {
+  std::string device;   // e.g. "COM1 /dev/ttyS0"; empty when nothing is known
+  int systemError = 0;  // errno of the failed call
+};
+LinkOpenFailure SerialLastOpenFailure();
 bool SerialIsOpen();
 // Discards received bytes not yet read.
 void SerialPurge();
@@ -44,29 +61,11 @@ void SerialSetSendStallLimitMs(int ms);
 // Waits until the link or otherFd (the local keyboard; -1 for none) has input,
 // or timeoutMs passes, through the clock. True when input is waiting.
 bool SerialWaitInput(int otherFd, int timeoutMs);
-// Descriptor of the link's input, -1 when none (the test link has none).
+// Descriptor of the link's input, -1 when none.
 int SerialInputFd();
 
-// The in-memory link for tests. UseTestLink installs it as the backend that
-// every later SerialOpen reopens, and opens it; a second call returns the same
-// link (reopened if it was closed). A FOSSIL open answers fossilAnswer and
-// leaves the link closed unless that is 0x1954. After SerialClose, sent and
-// the counters stay readable until SerialReset.
-struct TestLink {
-  std::string incoming;  // bytes the caller will send, read from the front
-  std::string sent;      // every byte the door sent
-  bool carrier = true;
-  bool dtr = true;
-  bool open = false;
-  int opens = 0, closes = 0, purges = 0;  // opens counts every attempt
-  int16_t fossilAnswer = 0x1954;  // what a FOSSIL open answers
-  // Bytes SerialSend still delivers before the carrier drops, counted down
-  // across sends; -1 (never) again once it has dropped.
-  int64_t dropCarrierAfter = -1;
-};
-TestLink& UseTestLink();
-// Closes the link, removes any test link, switches the event off and forgets
-// a SIGHUP (fresh state for a test).
+// The link as at program start: closed, the real backends chosen again (no
+// backend factory), the event off, a termination signal forgotten.
 void SerialReset();
 
 // The carrier-loss event.
@@ -83,8 +82,14 @@ void CarrierRaise();
 // entered again, and raises made while it runs are not remembered.
 void CarrierStepBoundary();
 
-// Installs SIGHUP (marks the carrier lost, so the next send or wait raises
-// the event) and ignores SIGPIPE. main calls it once.
+// Installs the termination signals SIGHUP, SIGTERM, SIGINT and SIGQUIT (each
+// marks the carrier lost, so the next send or wait raises the event and the
+// call ends through the quiet shutdown), and ignores SIGPIPE and SIGXFSZ (a
+// write past the file size limit fails as a full disk instead of killing the
+// door with the line left raw). main calls it once, before the view comes up,
+// so the view's library finds them taken and installs no handlers of its own.
 void SerialInstallSignals();
+// True once one of those termination signals has arrived.
+bool SerialTerminationSignalled();
 
 }  // namespace door

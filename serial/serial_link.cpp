@@ -1,6 +1,7 @@
 // The serial operations: open state, carrier rules and the chosen backend.
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "serial/link_backend.h"
 #include "support/clock.h"
@@ -12,15 +13,17 @@ constexpr int kDefaultStallLimitMs = 30000;
 
 // Closed: never opened or closed again (the carrier is not our business).
 // Failed: an open was asked for and could not be done; for a remote call
-// that is as good as a lost carrier.
-enum class LinkState { Closed, Open, Failed };
+// that is as good as a lost carrier. Suspended: let go by a port refresh,
+// the backend still holding what it found at the call's first open.
+enum class LinkState { Closed, Open, Suspended, Failed };
 
 struct SerialLink {
   LinkState state = LinkState::Closed;
-  std::unique_ptr<TestLink> testLink;
-  std::unique_ptr<LinkBackend> testBackend;  // lives as long as testLink
-  std::unique_ptr<LinkBackend> realBackend;
+  LinkBackendFactory factory;
+  std::unique_ptr<LinkBackend> backend;
   LinkBackend* active = nullptr;
+  bool activeFossil = false;  // the mode the active backend was opened in
+  LinkOpenFailure lastFailure;
   int stallLimitMs = kDefaultStallLimitMs;
 };
 
@@ -43,13 +46,20 @@ void SerialSetSendStallLimitMs(int ms) { link.stallLimitMs = ms > 0 ? ms : kDefa
 
 void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, int32_t speed,
                 int16_t flow, int16_t fossil) {
-  SerialClose();
   LinkSettings settings{port, dataBits, parity, speed, flow, fossil != 0};
-  if (link.testBackend) {
-    link.active = link.testBackend.get();
-  } else {
-    link.realBackend = settings.fossil ? MakeFossilLink() : MakeUartLink();
-    link.active = link.realBackend.get();
+  link.lastFailure = {};
+  // A link let go by a refresh is taken up again by the same backend, which
+  // still holds what the call's first open found.
+  const bool resume = link.state == LinkState::Suspended && link.active != nullptr &&
+                      link.activeFossil == settings.fossil;
+  if (!resume) {
+    SerialClose();
+    if (link.factory)
+      link.backend = link.factory(settings);
+    else
+      link.backend = settings.fossil ? MakeFossilLink() : MakeUartLink();
+    link.active = link.backend.get();
+    link.activeFossil = settings.fossil;
   }
   int16_t answer = 0;
   bool opened = link.active->Open(settings, answer);
@@ -58,16 +68,27 @@ void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, i
     link.state = LinkState::Open;
     return;
   }
+  link.lastFailure = link.active->OpenFailure();
+  // Puts back what the call's first open found, before the refresh.
+  if (resume) link.active->Close();
   link.state = LinkState::Failed;
   link.active = nullptr;
-  link.realBackend.reset();
+  link.backend.reset();
 }
 
+void SerialSuspend() {
+  if (!IsOpen()) return;
+  link.active->Suspend();
+  link.state = LinkState::Suspended;
+}
+
+LinkOpenFailure SerialLastOpenFailure() { return link.lastFailure; }
+
 void SerialClose() {
-  if (IsOpen()) link.active->Close();
+  if (IsOpen() || link.state == LinkState::Suspended) link.active->Close();
   link.state = LinkState::Closed;
   link.active = nullptr;
-  link.realBackend.reset();
+  link.backend.reset();
 }
 
 bool SerialIsOpen() { return IsOpen(); }
@@ -118,24 +139,12 @@ bool SerialWaitInput(int otherFd, int timeoutMs) {
 
 int SerialInputFd() { return IsOpen() ? link.active->InputFd() : -1; }
 
-TestLink& UseTestLink() {
-  if (!link.testLink) {
-    SerialClose();
-    link.testLink = std::make_unique<TestLink>();
-    link.testBackend = MakeTestLinkBackend(*link.testLink);
-  }
-  if (!IsOpen() || link.active != link.testBackend.get()) {
-    SerialClose();
-    int16_t word = 0;
-    SerialOpen(1, word, 0, 0, 0, 3, 0);
-  }
-  return *link.testLink;
-}
+void SetLinkBackendFactory(LinkBackendFactory factory) { link.factory = std::move(factory); }
 
 void SerialReset() {
   SerialClose();
-  link.testBackend.reset();
-  link.testLink.reset();
+  link.factory = nullptr;
+  link.lastFailure = {};
   link.stallLimitMs = kDefaultStallLimitMs;
   ClearHangupSignal();
   CarrierEventReset();

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -60,15 +61,32 @@ termios CallSettings(const termios& found, const LinkSettings& s) {
 
 class UartLink : public FdLink {
  public:
+  // The first open of the call notes the settings as found; an open after a
+  // Suspend finds the call's own on the device and keeps the first ones.
   bool Open(const LinkSettings& settings, int16_t&) override {
+    failure_ = {};
     std::string path = DevicePath(settings.port);
-    if (path.empty()) return false;
+    const std::string device = "COM" + std::to_string(settings.port) + " " + path;
+    if (path.empty()) {
+      failure_ = {device, ENODEV};
+      return false;
+    }
     fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return false;
-    if (tcgetattr(fd_, &saved_) != 0) {  // not a terminal device
+    if (fd_ < 0) {
+      failure_ = {device, errno};
+      return false;
+    }
+    termios found{};
+    if (tcgetattr(fd_, &found) != 0) {  // not a terminal device
+      failure_ = {device, errno};
       close(fd_);
       fd_ = -1;
       return false;
+    }
+    if (!holding_) {
+      saved_ = found;
+      path_ = path;
+      holding_ = true;
     }
     termios call = CallSettings(saved_, settings);
     tcsetattr(fd_, TCSANOW, &call);
@@ -76,23 +94,40 @@ class UartLink : public FdLink {
     return true;
   }
 
+  // Closes the device without putting anything back: the line keeps the
+  // call's settings until the port is opened again.
+  void Suspend() override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    Pause();
+  }
+
   // Puts the settings back exactly as found. HUPCL comes back with them: if
   // the BBS had it on, the BBS still holds the port (or its own close would
   // have hung up the caller before the door started), so this close is not
-  // the last one and DTR stays up.
+  // the last one and DTR stays up. A link let go by a refresh (and perhaps
+  // not taken up again) is opened once more just to put them back.
   void Close() override {
-    if (fd_ < 0) return;
-    tcsetattr(fd_, TCSANOW, &saved_);
-    close(fd_);
+    if (holding_ && fd_ < 0) fd_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0) {
+      if (holding_) tcsetattr(fd_, TCSANOW, &saved_);
+      close(fd_);
+    }
     fd_ = -1;
+    holding_ = false;
     Detach();
   }
+
+  LinkOpenFailure OpenFailure() const override { return failure_; }
 
   ~UartLink() override { Close(); }
 
  private:
   int fd_ = -1;
+  bool holding_ = false;  // saved_ is noted and not yet put back
   termios saved_{};
+  std::string path_;
+  LinkOpenFailure failure_;
 };
 
 }  // namespace

@@ -25,73 +25,73 @@ void TrapScope::At(int16_t location) { location_ = location; }
 
 int16_t CurrentLocation() { return innermost ? innermost->location_ : int16_t{0}; }
 
-void Fail(int16_t errorNumber) { throw DoorFailure(errorNumber, CurrentLocation()); }
+void Fail(ErrorNumber errorNumber) { throw DoorFailure(NumberOf(errorNumber), CurrentLocation()); }
 
 // The door's table knows DOS's errors only; each system error is given the
 // entry a DOS program would have seen for the same trouble. Running out of
 // descriptors has no entry of its own: DOS reported it as a resource
 // exhausted, which the table calls "Out of Memory". An invalid argument comes
 // from the file calls when a name is one the file system refuses.
-int16_t ErrorNumberFromErrno(int err) {
+ErrorNumber ErrorNumberFromErrno(int err) {
   switch (err) {
     case ENOENT:
-      return 53;  // File not found
+      return ErrorNumber::FileNotFound;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 61;  // Disk full
+      return ErrorNumber::DiskFull;
     case ENOTDIR:
     case ELOOP:
-      return 76;  // Path not found
+      return ErrorNumber::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-      return 70;  // Permission denied
+      return ErrorNumber::PermissionDenied;
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:
     case EISDIR:
-      return 75;  // Path/File access error
+      return ErrorNumber::PathFileAccessError;
     case EEXIST:
-      return 58;  // File already exists
+      return ErrorNumber::FileAlreadyExists;
     case EBADF:
-      return 52;  // Bad File Number
+      return ErrorNumber::BadFileNumber;
     case ENXIO:
     case ENODEV:
-      return 68;  // Device unavailable
+      return ErrorNumber::DeviceUnavailable;
     case ETIMEDOUT:
-      return 24;  // Device Timeout
+      return ErrorNumber::DeviceTimeout;
     case ENAMETOOLONG:
     case EINVAL:
-      return 64;  // Bad file name
+      return ErrorNumber::BadFileName;
     case ENOMEM:
     case EMFILE:
     case ENFILE:
-      return 7;  // Out of Memory
+      return ErrorNumber::OutOfMemory;
     case EIO:
     default:
-      return 57;  // Device I/O Error
+      return ErrorNumber::DeviceIoError;
   }
 }
 
 void FailFromErrno(int err) { Fail(ErrorNumberFromErrno(err)); }
 
 int16_t ErrorNumberFromException(const std::exception_ptr& e) {
-  if (!e) return 5;
+  if (!e) return NumberOf(ErrorNumber::IllegalFunctionCall);
   try {
     std::rethrow_exception(e);
   } catch (const DoorFailure& f) {
     return f.errorNumber;
   } catch (const std::bad_alloc&) {
-    return 7;  // Out of Memory
+    return NumberOf(ErrorNumber::OutOfMemory);
   } catch (const std::length_error&) {
-    return 9;  // Subscript out of range
+    return NumberOf(ErrorNumber::SubscriptOutOfRange);
   } catch (const std::out_of_range&) {
-    return 9;
+    return NumberOf(ErrorNumber::SubscriptOutOfRange);
   } catch (const std::overflow_error&) {
-    return 6;  // Overflow
+    return NumberOf(ErrorNumber::Overflow);
   } catch (...) {
-    return 5;  // Illegal function call
+    return NumberOf(ErrorNumber::IllegalFunctionCall);
   }
 }
 

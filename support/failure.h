@@ -14,6 +14,8 @@
 #include <exception>
 #include <string>
 
+#include "support/error_numbers.h"
+
 namespace door {
 
 // A trapped failure: error number of the door's table and the location.
@@ -50,10 +52,10 @@ class TrapScope {
 int16_t CurrentLocation();
 
 // Raises a failure with the given error number at the current location.
-[[noreturn]] void Fail(int16_t errorNumber);
+[[noreturn]] void Fail(ErrorNumber errorNumber);
 
 // The error number of the door's table for a system error (errno) value.
-int16_t ErrorNumberFromErrno(int err);
+ErrorNumber ErrorNumberFromErrno(int err);
 
 // Raises the failure that matches a system error (errno) value.
 [[noreturn]] void FailFromErrno(int err);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstdlib>
 
 #include "support/failure.h"
 
@@ -126,6 +127,40 @@ std::optional<std::string> ReadAll(const std::string& path, int& err) {
   return data;
 }
 
+// Why a file is not a bounded regular file.
+enum class Bounded { Ok, CannotOpen, NotRegular, TooLarge };
+
+// Opens a regular file of at most maxBytes for reading. The name is looked
+// at first, so a device or a FIFO is never opened at all, and what was
+// opened is looked at again, in case the name was swapped in between; a
+// FIFO swapped in is opened without waiting for a writer.
+Bounded OpenBounded(const std::string& path, int64_t maxBytes, int& fd, int& err) {
+  fd = -1;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    err = errno;
+    return Bounded::CannotOpen;
+  }
+  if (!S_ISREG(st.st_mode)) return Bounded::NotRegular;
+  if (st.st_size > maxBytes) return Bounded::TooLarge;
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    err = errno;
+    return Bounded::CannotOpen;
+  }
+  const bool fstatOk = ::fstat(fd, &st) == 0;
+  const Bounded kind = !fstatOk                   ? Bounded::CannotOpen
+                       : !S_ISREG(st.st_mode)     ? Bounded::NotRegular
+                       : st.st_size > maxBytes    ? Bounded::TooLarge
+                                                  : Bounded::Ok;
+  if (kind != Bounded::Ok) {
+    err = fstatOk ? 0 : errno;
+    ::close(fd);
+    fd = -1;
+  }
+  return kind;
+}
+
 void AppendUnderLock(std::string_view name, std::string_view header, std::string_view bytes) {
   const std::string path = ResolvePath(name);
   Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
@@ -210,11 +245,54 @@ std::optional<std::string> TryReadFile(std::string_view name) {
 
 std::string ReadFileOrFail(std::string_view name) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(64);  // Bad file name
+  if (path.empty()) Fail(ErrorNumber::BadFileName);
   int err = 0;
   auto data = ReadAll(path, err);
   if (!data) FailForPath(err, path);
   return std::move(*data);
+}
+
+bool RegularFileReadable(std::string_view name, int64_t maxBytes) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) return false;
+  int fd = -1;
+  int err = 0;
+  if (OpenBounded(path, maxBytes, fd, err) != Bounded::Ok) return false;
+  ::close(fd);
+  return true;
+}
+
+std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) Fail(ErrorNumber::BadFileName);
+  int raw = -1;
+  int err = 0;
+  switch (OpenBounded(path, maxBytes, raw, err)) {
+    case Bounded::Ok:
+      break;
+    case Bounded::CannotOpen:
+      FailForPath(err, path);
+    case Bounded::NotRegular:
+    case Bounded::TooLarge:
+      Fail(ErrorNumber::PathFileAccessError);
+  }
+  Fd fd(raw);
+  // The file may grow while it is read: one byte past the bound is enough
+  // to know it is too large.
+  const size_t limit = static_cast<size_t>(maxBytes) + 1;
+  std::string data;
+  char buf[65536];
+  while (data.size() < limit) {
+    const ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, limit - data.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailFromErrno(errno);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  if (data.size() > static_cast<size_t>(maxBytes)) Fail(ErrorNumber::PathFileAccessError);
+  return data;
 }
 
 std::vector<std::string> SplitLines(std::string_view text, size_t maxLines) {
@@ -243,9 +321,43 @@ void AppendLockedWithHeader(std::string_view name, std::string_view header,
   AppendUnderLock(name, header, bytes);
 }
 
+namespace {
+
+// The file a name stands for: a link is followed to the file it points to,
+// so that a board that links its drop file elsewhere keeps its link and
+// finds the new content where it looks. A link that leads nowhere is
+// replaced itself.
+std::string LinkTarget(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  ::free(real);
+  return target;
+}
+
+// The one temporary name of a file: ".NAME.new" beside it. A fixed name
+// means that a write-back killed half-way leaves at most one copy, which
+// the next write-back removes. Whatever is found under the name (a stale
+// copy, or a file or link planted in a shared directory) is unlinked, never
+// opened: the new file is created exclusively, without following links,
+// readable by its owner only until it is complete. Where the stale entry
+// cannot be removed (another user's, in a sticky directory) the create
+// fails and the old file stays as it is.
+int CreateTemporary(const std::string& temp) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 0;; ++attempt) {
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return -1;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST || attempt + 1 == kAttempts) return fd;
+  }
+}
+
+}  // namespace
+
 void ReplaceFileAtomically(std::string_view name, std::string_view content) {
-  const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(64);  // Bad file name
+  const std::string named = ResolvePath(name);
+  if (named.empty()) Fail(ErrorNumber::BadFileName);
+  const std::string path = LinkTarget(named);
   const std::string dir = ParentOf(path);
   const size_t slash = path.rfind('/');
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -255,8 +367,8 @@ void ReplaceFileAtomically(std::string_view name, std::string_view content) {
   const bool hadOld = ::stat(path.c_str(), &old) == 0;
   if (hadOld) mode = old.st_mode & 07777;
 
-  std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  const std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".new";
+  Fd fd(CreateTemporary(temp));
   if (fd.get() < 0) FailForPath(errno, path);
 
   int err = WriteAll(fd.get(), content);
@@ -293,11 +405,11 @@ int64_t FileSize(std::string_view name) {
   return static_cast<int64_t>(st.st_size);
 }
 
-int16_t ErrorNumberForPath(int err, std::string_view resolvedPath) {
+ErrorNumber ErrorNumberForPath(int err, std::string_view resolvedPath) {
   if (err == ENOENT) {
     struct stat st{};
     const std::string parent = ParentOf(resolvedPath);
-    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;  // Path not found
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ErrorNumber::PathNotFound;
   }
   return ErrorNumberFromErrno(err);
 }

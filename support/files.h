@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error_numbers.h"
+
 namespace door {
 
 std::string ResolvePath(std::string_view name);
@@ -34,6 +36,15 @@ bool PathReadable(std::string_view name);
 std::optional<std::string> TryReadFile(std::string_view name);
 // Whole file as bytes; a trapped failure when it cannot be read.
 std::string ReadFileOrFail(std::string_view name);
+
+// True when the resolved name is a regular file (links followed) of at most
+// maxBytes that can be opened for reading. A device or a FIFO is never
+// opened, so the answer never waits. Never throws.
+bool RegularFileReadable(std::string_view name, int64_t maxBytes);
+// The whole of a regular file of at most maxBytes. A trapped failure when
+// it cannot be opened (the error number of the system error), and error 75
+// (Path/File access error) when it is not a regular file or is larger.
+std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes);
 
 // Splits text into lines: CR LF ends a line, and so does a lone LF; a final
 // line without an end counts. At most maxLines lines (0 = all).
@@ -49,8 +60,11 @@ void AppendLockedWithHeader(std::string_view name, std::string_view header,
 
 // Replaces the file's content in one step: writes a temporary file in the same
 // directory, flushes it, renames it over the old one; the old permissions are
-// kept. On any failure the old file is untouched and a trapped failure is
-// raised.
+// kept. A symbolic link is followed: the file it points to is replaced (the
+// temporary file beside that one) and the link stays. The temporary file has
+// one fixed name per file (".NAME.new"), so an interrupted replace leaves at
+// most one behind and the next replace removes it. On any failure the old
+// file is untouched and a trapped failure is raised.
 void ReplaceFileAtomically(std::string_view name, std::string_view content);
 
 // Deletes the file; false when it could not be deleted.
@@ -61,7 +75,7 @@ int64_t FileSize(std::string_view name);
 
 // The error number for a system error met on a resolved path: a missing file
 // is "File not found", a missing directory on the way "Path not found".
-int16_t ErrorNumberForPath(int err, std::string_view resolvedPath);
+ErrorNumber ErrorNumberForPath(int err, std::string_view resolvedPath);
 // Raises the trapped failure for a system error met on a resolved path.
 [[noreturn]] void FailForPath(int err, std::string_view resolvedPath);
 

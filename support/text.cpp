@@ -30,4 +30,13 @@ std::string LeadingBlanksRemoved(std::string_view text) {
   return first == std::string_view::npos ? std::string{} : std::string(text.substr(first));
 }
 
+std::string LogSafe(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) c = ' ';
+  }
+  return out;
+}
+
 }  // namespace door

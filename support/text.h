@@ -13,5 +13,11 @@ void LowerCaseInPlace(std::string& text);
 // Blanks (spaces) removed at both ends, or at the start only.
 std::string BlanksTrimmed(std::string_view text);
 std::string LeadingBlanksRemoved(std::string_view text);
+// A text made fit for one line of a log: every control character (0-31 and
+// 127: ESC, CR, LF, NUL, ...) becomes a blank, so a text from outside (a
+// caller's name, a drop-file field) can neither start a forged line nor
+// send escape sequences to whoever views the log. The PC's characters from
+// 128 up are kept.
+std::string LogSafe(std::string_view text);
 
 }  // namespace door

@@ -1,12 +1,16 @@
 // The location numbers that a trapped failure is reported with, one name per
 // number, grouped by the routine that passes them. The numbers appear in the
 // error file, where a sysop or a BBS's support reads them, so they never
-// change; a new checkpoint gets a new number.
+// change; a new checkpoint gets a new number. A routine's first number is its
+// entry: a failure before its first checkpoint reports that one.
 #pragma once
 
 #include <cstdint>
 
 namespace door::loc {
+
+// No checkpoints: the application's own steps, and the raw file display.
+inline constexpr int16_t kNone = 0;
 
 // Start-up: its entry, the configuration file, one number per drop-file
 // test (the reader that test chose runs under it), and the rest.
@@ -44,5 +48,67 @@ inline constexpr int16_t kPcboardSysWriter = 51;  // PCBOARD.SYS and the log-off
 inline constexpr int16_t kUsersFileWriter = 71;   // the users-file record, both types
 inline constexpr int16_t kCallerLogWriter = 72;   // the caller-log entry, both types
 inline constexpr int16_t kUsersSysWriter = 81;
+
+// Entries of the framework's routines.
+inline constexpr int16_t kCheckCarrier = 9901;
+inline constexpr int16_t kClearScreen = 9902;
+inline constexpr int16_t kDetectTerminal = 9903;
+inline constexpr int16_t kKeyCode = 9903;  // shares terminal detection's number
+inline constexpr int16_t kPressEnter = 9904;
+inline constexpr int16_t kDoorExit = 9905;
+inline constexpr int16_t kGetInput = 9906;
+inline constexpr int16_t kCheckTime = 9908;
+inline constexpr int16_t kDrawLine = 9909;
+inline constexpr int16_t kSendMusic = 9912;
+inline constexpr int16_t kNewLines = 9913;
+inline constexpr int16_t kTopTenList = 9915;
+inline constexpr int16_t kDoorError = 9916;
+
+// The top-ten list: reading its pointer file.
+inline constexpr int16_t kTopTenPointerFile = 9920;
+
+// The paged file display: its entry, the open for the scan for cursor
+// moves, the scan, and the display itself.
+inline constexpr int16_t kShowFile = 9914;
+inline constexpr int16_t kShowFileScanOpen = 9916;
+inline constexpr int16_t kShowFileScan = 9917;
+inline constexpr int16_t kShowFileDisplay = 9918;
+
+// Colour printing: entry, position, case, the two text forms (the span pass
+// and its steps), then the output and the cursor that follows it.
+inline constexpr int16_t kColorPrint = 4444;
+inline constexpr int16_t kColorPrintPosition = 4445;
+inline constexpr int16_t kColorPrintCase = 4446;
+inline constexpr int16_t kTextForms = 4448;
+inline constexpr int16_t kSpanResume = 4449;
+inline constexpr int16_t kSpanOpen = 4450;
+inline constexpr int16_t kSpanCounted = 4455;
+inline constexpr int16_t kSpanPrefix = 4456;
+inline constexpr int16_t kColorPrintOutput = 4457;
+inline constexpr int16_t kColorPrintCursor = 4464;
+inline constexpr int16_t kColorPrintCursorStored = 4465;
+inline constexpr int16_t kSpanColour = 4475;
+inline constexpr int16_t kSpanClose = 4476;
+inline constexpr int16_t kSpanCloserMarked = 4477;
+
+// The colour sequence: entry, the foreground half, the background half, the
+// monochrome override.
+inline constexpr int16_t kSetColor = 4468;
+inline constexpr int16_t kSetColorFore = 4469;
+inline constexpr int16_t kSetColorBack = 4470;
+inline constexpr int16_t kSetColorMono = 4471;
+
+// Clear to end of line: entry, the colour, the erase sequence, the mirror's
+// copy, the caller's copy, and putting the cursor back on both screens.
+inline constexpr int16_t kClearToEol = 9102;
+inline constexpr int16_t kClearToEolColour = 9104;
+inline constexpr int16_t kClearToEolErase = 9111;
+inline constexpr int16_t kClearToEolMirrorMove = 9112;
+inline constexpr int16_t kClearToEolMirrorWrite = 9116;
+inline constexpr int16_t kClearToEolCallerMove = 9117;
+inline constexpr int16_t kClearToEolCallerWrite = 9118;
+inline constexpr int16_t kClearToEolCursorBack = 9119;
+inline constexpr int16_t kClearToEolMirrorCursor = 9130;
+inline constexpr int16_t kClearToEolDone = 9131;
 
 }  // namespace door::loc

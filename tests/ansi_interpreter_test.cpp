@@ -227,14 +227,33 @@ INSTANTIATE_TEST_SUITE_P(
         SgrCase{"\x1b[1;2;3;4;6;9;38;90m", 0x0F}),
     [](const auto& p) { return test::CaseName(p.index, "ESC" + p.param.bytes.substr(1)); });
 
-// A colour set directly (LocalColor) is where the next sequence starts from.
-TEST(AnsiInterpreter, SgrStartsFromAttributeSetDirectly) {
-  ScreenModel s;
-  AnsiInterpreter in(s);
-  in.Feed("\x1b[7m");
-  s.SetAttr(0x1E);
-  in.Feed("\x1b[31m");
-  EXPECT_EQ(s.attr(), 0x1C);
+// A colour set directly (LocalColor) colours the text after it, but the next
+// sequence goes on from the sequences before, as on the caller's terminal,
+// which never saw the direct colour.
+TEST(AnsiInterpreter, SgrGoesOnFromTheSequencesNotFromADirectColour) {
+  struct DirectColourCase {
+    const char* before;
+    uint8_t direct;
+    const char* after;
+    uint8_t attr;
+  };
+  const DirectColourCase cases[] = {
+      {"\x1b[1;37;40mA\x1b[0m", 0x0F, "\x1b[5;31;40m", 0x84},
+      {"\x1b[0m", 0x0F, "\x1b[5m", 0x87},
+      {"\x1b[7m", 0x1E, "\x1b[31m", 0x40},
+      {"\x1b[1;33;44m", 0x07, "\x1b[32m", 0x1A},
+  };
+  for (const DirectColourCase& c : cases) {
+    SCOPED_TRACE(std::string("ESC") + (c.before + 1) + " then ESC" + (c.after + 1));
+    ScreenModel s;
+    AnsiInterpreter in(s);
+    in.Feed(c.before);
+    s.SetAttr(c.direct);
+    in.Feed("x");
+    EXPECT_EQ(s.At(s.row(), s.col() - 1).attr, c.direct);
+    in.Feed(c.after);
+    EXPECT_EQ(s.attr(), c.attr);
+  }
 }
 
 TEST(AnsiInterpreter, ResetReturnsToGroundState) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/clock.h"
+#include "support/test_clock.h"
 #include "support/dos_services.h"
 
 namespace door {

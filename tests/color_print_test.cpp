@@ -27,7 +27,7 @@ class ColorPrintTest : public DoorTest {
 };
 
 TEST_F(ColorPrintTest, TitleLineToAnAnsiColourCaller) {
-  ColorPrint("Version 1.0", 9, 0, 0, 0, 6, 35, 0, 0, 0, 0);
+  ColorPrint("Version 1.0", {.fg = 9, .row = 6, .col = 35});
   EXPECT_EQ(sent(), E + "[6;35f" + E + "[1;34;40mVersion 1.0" + E + "[0m");
   EXPECT_EQ(ds.cursorRow, 6);
   EXPECT_EQ(ds.cursorCol, 46);
@@ -38,7 +38,7 @@ TEST_F(ColorPrintTest, TitleLineToAnAnsiColourCaller) {
 
 TEST_F(ColorPrintTest, CallerWithoutAnsiGetsOnlyThePlainText) {
   ds.ansiDetected = 0;
-  ColorPrint("Version 1.0", 9, 0, 0, 0, 6, 35, 0, 0, 0, 0);
+  ColorPrint("Version 1.0", {.fg = 9, .row = 6, .col = 35});
   EXPECT_EQ(sent(), "Version 1.0");
   EXPECT_EQ(ScreenText(6, 35, 45), "Version 1.0");
   EXPECT_EQ(ds.cursorCol, 46);
@@ -62,7 +62,7 @@ TEST_P(ColorPrintPosition, ClampsAndAdvancesTheTrackedCursor) {
   const PositionCase& p = GetParam();
   ds.cursorRow = p.startRow;
   ds.cursorCol = p.startCol;
-  ColorPrint(p.text, 15, 0, 0, 0, p.row, p.col, 0, 0, 0, 0);
+  ColorPrint(p.text, {.fg = 15, .row = p.row, .col = p.col});
   EXPECT_EQ(sent().substr(0, sent().find('f') + 1),
             E + "[" + std::to_string(p.sentRow) + ";" + std::to_string(p.sentCol) + "f");
   EXPECT_EQ(ds.cursorRow, p.rowAfter);
@@ -94,7 +94,7 @@ void PrintTo(const CentreCase& c, std::ostream* os) { *os << "length " << c.leng
 class ColorPrintCentre : public ColorPrintTest, public ::testing::WithParamInterface<CentreCase> {};
 
 TEST_P(ColorPrintCentre, StartsAtHalfTheGap) {
-  ColorPrint(std::string(GetParam().length, 'c'), 15, 0, 0, 0, 4, 33, 0, 1, 0, 0);
+  ColorPrint(std::string(GetParam().length, 'c'), {.fg = 15, .row = 4, .col = 33, .centre = true});
   EXPECT_EQ(sent().substr(0, sent().find('f') + 1),
             E + "[4;" + std::to_string(GetParam().col) + "f");
 }
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorPrintCentre,
 TEST_F(ColorPrintTest, ContinuePromptCentresOnItsPlainFormWithLightRedKeys) {
   const std::string prompt = "^[SPACE]^ to continue, ^[Q]^ to Quit";
   EXPECT_EQ(PlainForm(prompt), "[SPACE] to continue, [Q] to Quit");
-  ColorPrint(prompt, 15, 0, 0, 0, 23, 0, 0, 1, 0, 1);
+  ColorPrint(prompt, {.fg = 15, .row = 23, .centre = true, .spans = true});
   const std::string red = E + "[0m" + E + "[1;31;40m";
   const std::string white = E + "[0m" + E + "[1;37;40m";
   EXPECT_EQ(sent(), E + "[23;24f" + E + "[1;37;40m" + red + "[SPACE]" + white + " to continue, " +
@@ -136,7 +136,7 @@ class ColorPrintBlink : public ColorPrintTest, public ::testing::WithParamInterf
 
 TEST_P(ColorPrintBlink, DarkColoursBlinkAndBrightOnesKeepBold) {
   const BlinkCase& b = GetParam();
-  ColorPrint("hi", b.fg, b.bg, 1, 0, 2, 2, 0, 0, 0, 0);
+  ColorPrint("hi", {.fg = b.fg, .bg = b.bg, .blink = true, .row = 2, .col = 2});
   EXPECT_EQ(sent(), E + "[2;2f" + b.lead + "hi" + E + "[0m");
   EXPECT_EQ(ScreenAttr(2, 2), b.attr);
 }
@@ -152,10 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
                       "fg" + std::to_string(p.param.fg) + "bg" + std::to_string(p.param.bg));
     });
 
+// Each print leaves the local console in white on black; the next print's
+// colour must still come out on the local screen as on the caller's, which
+// only ever saw the sequences.
+TEST_F(ColorPrintTest, ColourAfterAnEarlierPrintLooksTheSameOnBothScreens) {
+  struct FollowUpCase {
+    int16_t firstFg, fg, bg, blink;
+    uint8_t attr;
+  };
+  const FollowUpCase cases[] = {
+      {15, 4, 0, 1, 0x84}, {15, 7, 1, 1, 0x97}, {12, 2, 0, 1, 0x82},
+      {15, 12, 0, 1, 0x8C}, {14, 4, 0, 0, 0x04}, {9, 15, 3, 1, 0xBF},
+  };
+  for (const FollowUpCase& c : cases) {
+    SCOPED_TRACE("fg " + std::to_string(c.firstFg) + " then fg " + std::to_string(c.fg) +
+                 (c.blink ? " blinking" : ""));
+    ColorPrint("first", c.firstFg, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    sent().clear();
+    ColorPrint("hi", c.fg, c.bg, c.blink, 0, 2, 2, 0, 0, 0, 0);
+    EXPECT_EQ(ScreenAttr(2, 2), c.attr);
+    EXPECT_EQ(ScreenAttr(2, 3), c.attr);
+  }
+}
+
 TEST_F(ColorPrintTest, BlinkingSpansInThePressEnterPrompt) {
   const std::string prompt = " Press (%}ENTER}) to Continue or (%}E}) to Exit ";
   EXPECT_EQ(PlainForm(prompt), " Press (ENTER) to Continue or (E) to Exit ");
-  ColorPrint(prompt, 15, 0, 0, 0, 23, 20, 0, 0, 0, 1);
+  ColorPrint(prompt, {.fg = 15, .row = 23, .col = 20, .spans = true});
   const std::string blinkWhite = E + "[0m" + E + "[1;37;40m" + E + "[5;37;40m";
   const std::string white = E + "[0m" + E + "[1;37;40m";
   EXPECT_EQ(sent(), E + "[23;20f" + E + "[1;37;40m Press (" + blinkWhite + "ENTER" + white +
@@ -168,7 +191,7 @@ TEST_F(ColorPrintTest, BlinkingSpansInThePressEnterPrompt) {
 }
 
 TEST_F(ColorPrintTest, AfterASpanABlinkingCallResumesBlinking) {
-  ColorPrint("a@b@c", 2, 0, 1, 0, 1, 1, 0, 0, 0, 1);
+  ColorPrint("a@b@c", {.fg = 2, .blink = true, .row = 1, .col = 1, .spans = true});
   EXPECT_EQ(sent(), E + "[1;1f" + E + "[5;32;40ma" + E + "[0m" + E + "[1;36;40mb" + E + "[0m" + E +
                         "[5;32;40mc" + E + "[0m");
 }
@@ -200,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return CaseName(p.index, p.param.text); });
 
 TEST_F(ColorPrintTest, DarkPrefixGivesTheDarkColour) {
-  ColorPrint("*^dark^ x", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  ColorPrint("*^dark^ x", {.fg = 7, .row = 1, .col = 1, .spans = true});
   EXPECT_EQ(sent(), E + "[1;1f" + E + "[0;37;40m" + E + "[0m" + E + "[0;31;40mdark" + E + "[0m" +
                         E + "[0;37;40m x" + E + "[0m");
   EXPECT_EQ(ScreenAttr(1, 1), 0x04);
@@ -208,13 +231,13 @@ TEST_F(ColorPrintTest, DarkPrefixGivesTheDarkColour) {
 }
 
 TEST_F(ColorPrintTest, LoneCodeCharacterIsPrintedUnchanged) {
-  ColorPrint("mail me @ home", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  ColorPrint("mail me @ home", {.fg = 15, .row = 1, .col = 1, .spans = true});
   EXPECT_EQ(sent(), E + "[1;1f" + E + "[1;37;40mmail me @ home" + E + "[0m");
 }
 
 TEST_F(ColorPrintTest, WithoutColourThePlainFormIsSentBetweenPositionAndReset) {
   ds.colorMode = 0;
-  ColorPrint("^[Q]^ to Quit", 9, 0, 1, 0, 3, 4, 0, 0, 0, 1);
+  ColorPrint("^[Q]^ to Quit", {.fg = 9, .blink = true, .row = 3, .col = 4, .spans = true});
   EXPECT_EQ(sent(), E + "[3;4f[Q] to Quit" + E + "[0m");
 }
 
@@ -229,11 +252,11 @@ TEST_F(ColorPrintTest, ColourModeOffForcesWhiteOnBlack) {
 }
 
 TEST_F(ColorPrintTest, EmptyTextStillPositionsTheCaller) {
-  ColorPrint("", 15, 0, 0, 0, 3, 4, 0, 0, 0, 0);
+  ColorPrint("", {.fg = 15, .row = 3, .col = 4});
   EXPECT_EQ(sent(), E + "[3;4f" + E + "[1;37;40m" + E + "[0m");
   sent().clear();
   ds.colorMode = 0;
-  ColorPrint("", 15, 0, 0, 0, 5, 6, 0, 0, 0, 0);
+  ColorPrint("", {.fg = 15, .row = 5, .col = 6});
   EXPECT_EQ(sent(), E + "[5;6f" + E + "[0m");
   EXPECT_EQ(ds.cursorRow, 5);
   EXPECT_EQ(ds.cursorCol, 6);
@@ -241,31 +264,31 @@ TEST_F(ColorPrintTest, EmptyTextStillPositionsTheCaller) {
 
 TEST_F(ColorPrintTest, RawOutputEchoesCodesLiterallyOnce) {
   ds.rawOutput = 1;
-  ColorPrint("@x@", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  ColorPrint("@x@", {.fg = 15, .row = 1, .col = 1, .spans = true});
   EXPECT_EQ(sent(), E + "[1;1f" + E + "[1;37;40m@x@" + E + "[0m");
   EXPECT_EQ(ds.rawOutput, 0);
   sent().clear();
-  ColorPrint("@x@", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  ColorPrint("@x@", {.fg = 15, .row = 1, .col = 1, .spans = true});
   EXPECT_EQ(sent().find('@'), std::string::npos);
 
   ds.rawOutput = 1;
-  ColorPrint("z", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  ColorPrint("z", {.fg = 15, .row = 1, .col = 1});
   EXPECT_EQ(ds.rawOutput, 0);  // cleared whatever the codes setting
 }
 
 TEST_F(ColorPrintTest, CaseConversionIsWrittenBack) {
   std::string answer = "Abc-xyz \x84\x94";
-  ColorPrint(answer, 15, 0, 0, 0, 1, 1, 0, 0, 1, 0);
+  ColorPrint(answer, {.fg = 15, .row = 1, .col = 1, .letterCase = LetterCase::Upper});
   EXPECT_EQ(answer, "ABC-XYZ \x84\x94");
   EXPECT_NE(sent().find("ABC-XYZ"), std::string::npos);
-  ColorPrint(answer, 15, 0, 0, 0, 1, 1, 0, 0, -1, 0);
+  ColorPrint(answer, {.fg = 15, .row = 1, .col = 1, .letterCase = LetterCase::Lower});
   EXPECT_EQ(answer, "abc-xyz \x84\x94");
   ColorPrint(answer, 15, 0, 0, 0, 1, 1, 0, 0, 2, 0);
   EXPECT_EQ(answer, "abc-xyz \x84\x94");
 }
 
 TEST_F(ColorPrintTest, BeepGoesToTheCallerOnly) {
-  ColorPrint("x", 15, 0, 0, 1, 1, 1, 0, 0, 0, 0);
+  ColorPrint("x", {.fg = 15, .beep = true, .row = 1, .col = 1});
   EXPECT_EQ(sent().back(), '\a');
   EXPECT_EQ(LocalBeepCount(), 0);
   EXPECT_EQ(LocalInterpreter().bellCount(), 0);
@@ -273,7 +296,7 @@ TEST_F(ColorPrintTest, BeepGoesToTheCallerOnly) {
 
 TEST_F(ColorPrintTest, LocalModeSendsNothing) {
   ds.localMode = 1;
-  ColorPrint("local only", 14, 0, 0, 1, 2, 3, 1, 0, 0, 0);
+  ColorPrint("local only", {.fg = 14, .beep = true, .row = 2, .col = 3, .newline = true});
   NewLines(3);
   EXPECT_EQ(sent(), "");
   EXPECT_EQ(LocalBeepCount(), 0);
@@ -282,13 +305,13 @@ TEST_F(ColorPrintTest, LocalModeSendsNothing) {
 
 TEST_F(ColorPrintTest, MirrorOffLeavesTheLocalScreenAlone) {
   ds.screenDisplay = 0;
-  ColorPrint("remote", 15, 0, 0, 0, 2, 3, 0, 0, 0, 0);
+  ColorPrint("remote", {.fg = 15, .row = 2, .col = 3});
   EXPECT_EQ(ScreenText(2, 3, 8), "      ");
   EXPECT_NE(sent().find("remote"), std::string::npos);
 }
 
 TEST_F(ColorPrintTest, NewlineArgumentEndsTheLine) {
-  ColorPrint("abc", 15, 0, 0, 0, 4, 10, 1, 0, 0, 0);
+  ColorPrint("abc", {.fg = 15, .row = 4, .col = 10, .newline = true});
   EXPECT_EQ(sent().substr(sent().size() - 2), "\r\n");
   EXPECT_EQ(ds.cursorRow, 5);
   EXPECT_EQ(ds.cursorCol, 1);
@@ -449,14 +472,14 @@ TEST_F(ColorPrintTest, HugeRunsOfCodeCharactersFinish) {
   std::string pairs;
   for (int i = 0; i < 20000; ++i) pairs += "~a";
   EXPECT_EQ(PlainForm(pairs), std::string(20000, 'a'));
-  ColorPrint(pairs, 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  ColorPrint(pairs, {.fg = 15, .row = 1, .col = 1, .spans = true});
   EXPECT_LT(sent().size(), pairs.size() * 30);
   EXPECT_EQ(ds.cursorCol, 80);
 
   std::string mixed;
   for (int i = 0; i < 60000; ++i) mixed += "%~*@^|{"[i % 7];
   sent().clear();
-  ColorPrint(mixed, 12, 1, 1, 0, 1, 1, 0, 0, 0, 1);
+  ColorPrint(mixed, {.fg = 12, .bg = 1, .blink = true, .row = 1, .col = 1, .spans = true});
   EXPECT_LT(sent().size(), mixed.size() * 60);
 }
 

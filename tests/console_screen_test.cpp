@@ -128,7 +128,9 @@ TEST_F(LocalConsoleTest, WritesGoThroughTheInterpreterInTheCurrentColour) {
   LocalWrite("Hi\x1b[31mX");
   EXPECT_EQ(ScreenText(5, 10, 12), "HiX");
   EXPECT_EQ(ScreenAttr(5, 10), 0x1E);
-  EXPECT_EQ(ScreenAttr(5, 12), 0x1C);
+  // The sequence goes on from the console's earlier sequences (none: light
+  // grey on black), as the caller's terminal would, not from the direct colour.
+  EXPECT_EQ(ScreenAttr(5, 12), 0x04);
   LocalGotoXY(0, 200);
   EXPECT_EQ(LocalScreen().row(), 1);
   EXPECT_EQ(LocalScreen().col(), 80);
@@ -184,7 +186,7 @@ TEST_F(LocalConsoleTest, ScriptedKeysAndReplacedKeySource) {
   keys().Type("n");
   EXPECT_EQ(LocalReadKey(), "q");
   EXPECT_EQ(LocalReadKey(), "");
-  ConsoleUseKeys(nullptr);  // back to the scripted keyboard
+  UseTestKeys();  // back to the scripted keyboard
   EXPECT_EQ(LocalReadKey(), "n");
 }
 
@@ -212,7 +214,8 @@ TEST_F(LocalConsoleTest, ResetGivesAFreshHeadlessConsole) {
   EXPECT_GT(s.generation(), gen);  // a view would redraw
   EXPECT_EQ(LocalBeepCount(), 0);
   EXPECT_EQ(LocalInterpreter().bellCount(), 0);
-  EXPECT_EQ(TestKeys().size(), 0u);
+  // No key source is left: the scripted keys still typed ("abc") and the
+  // source put in last are both out of reach.
   EXPECT_EQ(LocalReadKey(), "");
   EXPECT_FALSE(ConsoleHasView());
   // The interpreter is in the ground state (the digits would otherwise

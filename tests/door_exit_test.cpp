@@ -24,11 +24,6 @@ namespace {
 
 class DoorExitTest : public DoorTest {
  protected:
-  void TearDown() override {
-    SetCommandTail("");
-    DoorTest::TearDown();
-  }
-
   // A remote caller announced in DOOR.SYS, its link opened by start-up.
   TestLink& DoorSysCaller() {
     TestLink& link = RemoteAnsiCaller();
@@ -287,7 +282,7 @@ TEST_F(DoorExitTest, CarrierLostWhileAFailureIsHandedOverRecordsTheShutdownForm)
   EXPECT_EQ(RunDoor(+[] {
               TrapScope scope(0);
               CarrierRaise();
-              Fail(57);
+              Fail(ErrorNumber::DeviceIoError);
             }),
             0);
 

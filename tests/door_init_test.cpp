@@ -35,7 +35,6 @@ class DoorInitTest : public DoorTest {
   }
   void TearDown() override {
     ClearEnv();
-    SetCommandTail("");
     DoorTest::TearDown();
   }
   static void ClearEnv() {
@@ -81,7 +80,10 @@ class CommandLineTest : public DoorInitTest,
 TEST_P(CommandLineTest, OptionsAreReadFromTheUpperCasedLine) {
   const CommandLineCase& c = GetParam();
   if (c.irqEnv) setenv("IRQ", c.irqEnv, 1);
-  // A drop file with no usable port keeps the run local, so no link opens.
+  // A drop file with no usable port keeps the run local, so no link opens,
+  // unless /FD puts the caller on standard input and output (the test link
+  // stands in for them).
+  UseTestLink();
   WriteFile("door.sys", SampleDoorSys({.port = "COM0"}));
   WriteConfig("door.sys", "kivo.cfg");
   WriteConfig("door.sys", "12kivo.cfg");
@@ -91,7 +93,7 @@ TEST_P(CommandLineTest, OptionsAreReadFromTheUpperCasedLine) {
 
   EXPECT_EQ(ds.irq, c.irq);
   EXPECT_EQ(ds.useFossil, c.useFossil);
-  EXPECT_EQ(ds.localMode, 1);
+  EXPECT_EQ(ds.localMode, c.useFossil == 1 && !c.localRun ? 0 : 1);
   if (c.localRun) {
     EXPECT_EQ(ds.userName, "SysOp");
     EXPECT_EQ(ds.dropFileType, DropFileType::None);
@@ -114,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"KIVO.CFG /4 /FD", nullptr, 4, 1, false},
         CommandLineCase{"kivo.cfg /fd /10", nullptr, 0, 1, false},
         CommandLineCase{"kivo.cfg /10", nullptr, 10, 0, false},
+        CommandLineCase{"kivo.cfg /FD LOCAL", nullptr, 0, 1, true},
         CommandLineCase{"KIVO.CFG *%IRQ%", "5", 5, 0, false},
         CommandLineCase{"KIVO.CFG /3 %irq%", "7", 7, 0, false},
         CommandLineCase{"KIVO.CFG %IRQ%", "5", 0, 0, false},
@@ -467,6 +470,102 @@ INSTANTIATE_TEST_SUITE_P(Speeds, LocalModeTest,
                          [](const auto& p) {
                            return CaseName(p.index, std::string(p.param.port) + p.param.speed);
                          });
+
+struct FossilCallCase {
+  const char* port;
+  const char* speed;
+  const char* tail;
+  int16_t localMode;
+  const char* connectSpeed;  // as the status line shows it
+};
+
+void PrintTo(const FossilCallCase& c, std::ostream* os) {
+  *os << c.port << " at " << c.speed << " with " << ::testing::PrintToString(c.tail);
+}
+
+class FossilCallTest : public DoorInitTest, public ::testing::WithParamInterface<FossilCallCase> {};
+
+// With /FD the caller is on standard input and output whatever the drop
+// file's port says ("COM0:" from boards whose callers are all on a pty).
+TEST_P(FossilCallTest, LinkIsStandardInputAndOutputWhateverThePort) {
+  const FossilCallCase& c = GetParam();
+  TestLink& link = UseTestLink();
+  const int opensBefore = link.opens;
+  WriteFile("door.sys", SampleDoorSys({.port = c.port, .speed = c.speed}));
+  WriteConfig("door.sys");
+  SetCommandTail(c.tail);
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.localMode, c.localMode);
+  EXPECT_EQ(ds.connectSpeed, c.connectSpeed);
+  EXPECT_EQ(link.opens, opensBefore + (c.localMode ? 0 : 1));
+  EXPECT_EQ(CarrierEventEnabled(), c.localMode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, FossilCallTest,
+    ::testing::Values(FossilCallCase{"COM0:", "38400", "kivo.cfg /FD", 0, "38400"},
+                      FossilCallCase{"COM0:", "LOCAL", "kivo.cfg /FD", 0, "LOCAL"},
+                      FossilCallCase{"COM16", "19200", "kivo.cfg /FD", 0, "19200"},
+                      FossilCallCase{"COM1:", "LOCAL", "kivo.cfg /FD", 0, "LOCAL"},
+                      FossilCallCase{"COM0:", "38400", "kivo.cfg", 1, "LOCAL"}),
+    [](const auto& p) {
+      return CaseName(p.index, std::string(p.param.port) + p.param.speed + p.param.tail);
+    });
+
+struct BadPortCase {
+  const char* name;
+  const char* device;     // the value of COM1
+  const char* lineTail;   // what the error line ends with
+  const char* wholeLine;  // nullptr: only the tail is checked
+};
+
+void PrintTo(const BadPortCase& c, std::ostream* os) { *os << c.name; }
+
+class BadPortTest : public DoorInitTest, public ::testing::WithParamInterface<BadPortCase> {
+ protected:
+  void TearDown() override {
+    unsetenv("COM1");
+    DoorInitTest::TearDown();
+  }
+};
+
+// The sysop finds the device and the system's reason in the error file; the
+// call itself ends through the lost carrier, as a dead port always did.
+TEST_P(BadPortTest, LeavesTheDeviceAndTheReasonInTheErrorFile) {
+  const BadPortCase& c = GetParam();
+  setenv("COM1", c.device, 1);
+  WriteFile("door.sys", SampleDoorSys());
+  WriteConfig("door.sys");
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  const std::string errors = ReadFile("JMBLIN.ERR");
+  if (c.wholeLine) {
+    EXPECT_EQ(errors, std::string(c.wholeLine) + "\r\n");
+  }
+  const std::string tail = std::string(c.lineTail) + "\r\n";
+  ASSERT_GE(errors.size(), tail.size()) << errors;
+  EXPECT_EQ(errors.substr(errors.size() - tail.size()), tail);
+  EXPECT_EQ(errors.find("Jambline: ERROR # "), 0u) << errors;
+  EXPECT_NE(SerialCarrierLost(), 0);
+  EXPECT_TRUE(CarrierEventEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, BadPortTest,
+    ::testing::Values(
+        BadPortCase{"Missing", "/nonexistent/ttyS9",
+                    ": COM1 /nonexistent/ttyS9: No such file or directory",
+                    "Jambline: ERROR #  53  in Line 21  ON 12-21-1994 AT 14:05:09: "
+                    "COM1 /nonexistent/ttyS9: No such file or directory"},
+        BadPortCase{"NotATerminal", "/dev/null",
+                    ": COM1 /dev/null: Inappropriate ioctl for device", nullptr},
+        BadPortCase{"ControlCharacters", "/no\x1b[2Jwhere", ": COM1 /no [2Jwhere: No such file or directory",
+                    nullptr}),
+    [](const auto& p) { return CaseName(p.index, p.param.name); });
 
 TEST_F(DoorInitTest, DosBelowThreeIsRefusedAndShutsDownWithoutADropFile) {
   SetDosVersionForTest(2);

@@ -232,6 +232,19 @@ TEST_F(DoorSysTest, LoneLineFeedsReadLikeCrLf) {
   EXPECT_EQ(WriteBack(), kFullFile);
 }
 
+// A Ctrl-Z inside a field is data: the file goes on after it and is
+// written back whole.
+TEST_F(DoorSysTest, CtrlZInsideAFieldIsKeptAndTheFileWrittenBackWhole) {
+  std::vector<std::string> lines = kFullFile;
+  lines[10] = "Lake\x1a" "side, MN";
+  ReadLines(lines);
+  EXPECT_EQ(ds.city, "Lake\x1a" "side, MN");
+  EXPECT_EQ(ds.timeLeftAtStart, 60);
+  EXPECT_EQ(ds.messagesLeft, 4);
+  ds.timeLeft = ds.timeLeftAtStart;
+  EXPECT_EQ(WriteBack(), lines);
+}
+
 TEST_F(DoorSysTest, SysopGivenTimeReachesLine19ButNotLine18) {
   // The door started at 14:05 with 60 minutes; 12 minutes later the sysop
   // has given 5 more.

@@ -129,6 +129,15 @@ TEST(DropFileTypeTest, ChoosesByTheEndOfTheUpperCasedPath) {
   }
 }
 
+// A row that a name can choose but that has no reader would crash the first
+// call that names such a file.
+TEST(DropFileTypeTest, EveryRowANameCanChooseHasAReader) {
+  for (const DropFormat& row : DropFormats()) {
+    if (row.test == NameTest::Never) continue;
+    EXPECT_NE(row.read, nullptr) << row.shown;
+  }
+}
+
 // ---- line reading and conversions ----
 
 class DropRulesTest : public DoorTest {};
@@ -143,13 +152,28 @@ TEST_F(DropRulesTest, ReadDropLinesPadsTrimsAndStopsAtCount) {
   EXPECT_EQ(ReadDropLines("drop.txt", 1), std::vector<std::string>{"one"});
 }
 
-TEST_F(DropRulesTest, ReadDropLinesEndsAtCtrlZAndAtAMissingFinalLineEnd) {
-  WriteFile("A.TXT", "first\r\nlast");
-  EXPECT_EQ(ReadDropLines("A.TXT", 3), (std::vector<std::string>{"first", "last", ""}));
-  WriteFile("B.TXT", "first\r\nsecond\r\n\x1a\r\n");
-  EXPECT_EQ(ReadDropLines("B.TXT", 3), (std::vector<std::string>{"first", "second", ""}));
-  WriteFile("EMPTY.TXT", "");
-  EXPECT_EQ(ReadDropLines("EMPTY.TXT", 2), (std::vector<std::string>{"", ""}));
+// Only a Ctrl-Z after the last line ends the file; one with data after it
+// belongs to its line.
+TEST_F(DropRulesTest, ReadDropLinesEndsAtATrailingCtrlZAndAtAMissingFinalLineEnd) {
+  struct CtrlZCase {
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const CtrlZCase cases[] = {
+      {"first\r\nlast", {"first", "last", ""}},
+      {"first\r\nsecond\r\n\x1a\r\n", {"first", "second", ""}},
+      {"first\r\nlast\x1a", {"first", "last", ""}},
+      {"first\r\n\x1a\x1a\x1a\x1a", {"first", "", ""}},
+      {"\x1a", {"", "", ""}},
+      {"", {"", "", ""}},
+      {std::string("Lake\x1a" "side, MN\r\nnext\r\n"), {"Lake\x1a" "side, MN", "next", ""}},
+      {"\x1a\r\nsecond\r\nthird\x1a", {"\x1a", "second", "third"}},
+      {"a\x1a\x1a\r\nb\r\n\x1a", {"a\x1a\x1a", "b", ""}},
+  };
+  for (const CtrlZCase& c : cases) {
+    WriteFile("DROP.TXT", c.content);
+    EXPECT_EQ(ReadDropLines("DROP.TXT", 3), c.lines) << testing::PrintToString(c.content);
+  }
 }
 
 TEST_F(DropRulesTest, ReadDropLinesOfAMissingFileIsATrappedFailure) {

@@ -10,6 +10,7 @@
 #include "serial/serial.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
+#include "support/error_numbers.h"
 #include "support/failure.h"
 #include "support/files.h"
 
@@ -23,7 +24,7 @@ using test::FailureOf;
 void InnerRoutine(bool fail) {
   TrapScope trap(9906);
   trap.At(12);
-  if (fail) Fail(62);
+  if (fail) Fail(ErrorNumber::InputPastEnd);
 }
 
 TEST(TrapScopeTest, FailureCarriesTheInnermostLocation) {
@@ -40,13 +41,13 @@ TEST(TrapScopeTest, FailureCarriesTheInnermostLocation) {
   // After the inner routine returned (or failed): the outer one's again.
   EXPECT_EQ(CurrentLocation(), 10);
   InnerRoutine(false);
-  f = FailureOf([] { Fail(53); });
+  f = FailureOf([] { Fail(ErrorNumber::FileNotFound); });
   EXPECT_EQ(f.errorNumber, 53);
   EXPECT_EQ(f.location, 10);
 
   {
     TrapScope inner(9906);
-    EXPECT_EQ(FailureOf([] { Fail(5); }).location, 9906) << "entry number before a checkpoint";
+    EXPECT_EQ(FailureOf([] { Fail(ErrorNumber::IllegalFunctionCall); }).location, 9906) << "entry number before a checkpoint";
   }
   EXPECT_EQ(CurrentLocation(), 10);
 }
@@ -195,7 +196,7 @@ TEST_F(DoorTest, RunDoorReportsATrappedFailure) {
   const int code = RunDoor([] {
     TrapScope trap(9907);
     trap.At(10);
-    Fail(53);
+    Fail(ErrorNumber::FileNotFound);
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
@@ -233,6 +234,13 @@ void ShutdownOnCarrierLoss() {
   throw DoorEnd{0};
 }
 
+// A text from outside in an error line (a device name, say) cannot forge a
+// line of its own or reach the sysop's terminal as a sequence.
+TEST_F(DoorTest, ErrorLinesAreOneLineOfPlainText) {
+  AppendErrorLine(std::string("Jambline: \x1b[31m/dev/ttyS0\r\nJambline: forged\0\x7f \x8e", 47));
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), "Jambline:  [31m/dev/ttyS0  Jambline: forged   \x8e\r\n");
+}
+
 TEST_F(DoorTest, CarrierLossAtTheHandOverEndsThroughTheShutdown) {
   RemoteAnsiCaller();
   CarrierEventOn(ShutdownOnCarrierLoss);
@@ -240,7 +248,7 @@ TEST_F(DoorTest, CarrierLossAtTheHandOverEndsThroughTheShutdown) {
   const int code = RunDoor([] {
     TrapScope trap(9906);
     trap.At(44);
-    Fail(57);
+    Fail(ErrorNumber::DeviceIoError);
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
@@ -252,20 +260,20 @@ TEST_F(DoorTest, CarrierLossAtTheHandOverEndsThroughTheShutdown) {
 // one reported.
 void FailingShutdown() {
   TrapScope trap(9905);
-  Fail(61);
+  Fail(ErrorNumber::DiskFull);
 }
 
 TEST_F(DoorTest, FailureOfTheShutdownAtTheHandOverIsReported) {
   CarrierEventOn(FailingShutdown);
   CarrierRaise();
-  EXPECT_EQ(RunDoor([] { Fail(53); }), 0);
+  EXPECT_EQ(RunDoor([] { Fail(ErrorNumber::FileNotFound); }), 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "Jambline: ERROR #  61  in Line 9905  ON 12-21-1994 AT 14:05:09\r\n");
 }
 
 TEST_F(DoorTest, WithoutARaiseTheHandOverGoesStraightToTheReport) {
   CarrierEventOn(ShutdownOnCarrierLoss);
-  EXPECT_EQ(RunDoor([] { Fail(62); }), 0);
+  EXPECT_EQ(RunDoor([] { Fail(ErrorNumber::InputPastEnd); }), 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "Jambline: ERROR #  62  in Line 0  ON 12-21-1994 AT 14:05:09\r\n");
 }

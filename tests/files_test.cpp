@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +221,64 @@ TEST_F(DoorTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_size, 0);
 }
 
+// A drop file the board keeps elsewhere behind a link: the file the link
+// points to gets the new content (its permissions kept), the link stays,
+// and no temporary file is left in either directory.
+TEST_F(DoorTest, ReplaceThroughALinkWritesItsTargetAndKeepsTheLink) {
+  mkdir("node", 0755);
+  struct LinkCase {
+    const char* link;
+    const char* pointsTo;
+  };
+  const LinkCase cases[] = {
+      {"DOOR.SYS", "node/door.sys"},  // into another directory
+      {"node/DOOR.LNK", "door.sys"},  // relative to the link's own directory
+      {"CHAIN.SYS", "DOOR.SYS"},      // a link to a link
+  };
+  WriteFile("node/door.sys", "old\r\n");
+  chmod("node/door.sys", 0640);
+  for (const LinkCase& c : cases) ASSERT_EQ(symlink(c.pointsTo, c.link), 0) << c.link;
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string content = std::string("new from ") + c.link + "\r\n";
+    ReplaceFileAtomically(c.link, content);
+    EXPECT_EQ(ReadFile("node/door.sys"), content);
+    struct stat st{};
+    ASSERT_EQ(stat("node/door.sys", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const LinkCase& l : cases) {
+      ASSERT_EQ(lstat(l.link, &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << l.link << " was replaced";
+    }
+    EXPECT_EQ(DirectoryEntries(), (std::set<std::string>{"CHAIN.SYS", "DOOR.SYS", "node"}));
+    EXPECT_EQ(DirectoryEntries("node"), (std::set<std::string>{"DOOR.LNK", "door.sys"}));
+  }
+}
+
+// The temporary name is fixed: whatever an earlier, interrupted replace (or
+// anyone else) left under it is removed, and never written through.
+TEST_F(DoorTest, ReplaceRemovesWhatLiesUnderTheTemporaryNameWithoutFollowingIt) {
+  WriteFile("victim", "untouched");
+  struct StaleCase {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const StaleCase cases[] = {
+      {"stale copy", [this] { WriteFile(".DOOR.SYS.new", "half a dr"); }},
+      {"planted link", [] { ASSERT_EQ(symlink("victim", ".DOOR.SYS.new"), 0); }},
+      {"dangling link", [] { ASSERT_EQ(symlink("nowhere", ".DOOR.SYS.new"), 0); }},
+  };
+  for (const StaleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("DOOR.SYS", "old\r\n");
+    c.plant();
+    ReplaceFileAtomically("DOOR.SYS", "new\r\n");
+    EXPECT_EQ(ReadFile("DOOR.SYS"), "new\r\n");
+    EXPECT_EQ(ReadFile("victim"), "untouched");
+    EXPECT_EQ(DirectoryEntries(), (std::set<std::string>{"DOOR.SYS", "victim"}));
+  }
+}
+
 TEST_F(DoorTest, ReplaceKeepsTheOwnerWhereItMay) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may hand a file to another owner";
   WriteFile("DOOR.SYS", "old");
@@ -277,6 +336,33 @@ TEST_F(DoorTest, ReplaceInAReadOnlyDirectoryFails) {
   EXPECT_EQ(f.errorNumber, 70);
   EXPECT_EQ(ReadFile("ro/DOOR.SYS"), "old");
   EXPECT_EQ(DirectoryEntries("ro"), (std::set<std::string>{"DOOR.SYS"}));
+}
+
+// Only a regular file within the bound is read; a FIFO is looked at
+// without waiting for a writer, a device is never read.
+TEST_F(DoorTest, BoundedReadTakesOnlyRegularFilesWithinTheBound) {
+  WriteFile("small.txt", "12345");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  symlink("/dev/zero", "zero");
+  symlink("small.txt", "link");
+  mkdir("dir", 0755);
+  struct BoundedCase {
+    const char* name;
+    int64_t bound;
+    int16_t error;  // 0: read
+  };
+  const BoundedCase cases[] = {
+      {"small.txt", 5, 0}, {"SMALL.TXT", 5, 0}, {"link", 5, 0}, {"small.txt", 4, 75},
+      {"pipe", 5, 75},     {"zero", 5, 75},     {"dir", 5, 75}, {"missing", 5, 53},
+  };
+  for (const BoundedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.bound));
+    EXPECT_EQ(RegularFileReadable(c.name, c.bound), c.error == 0);
+    const DoorFailure f = FailureOf([&] {
+      EXPECT_EQ(ReadRegularFileOrFail(c.name, c.bound), "12345");
+    });
+    EXPECT_EQ(f.errorNumber, c.error);
+  }
 }
 
 TEST_F(DoorTest, RemoveFileFindsTheNameAndReportsFailure) {

@@ -87,7 +87,7 @@ TEST_F(HostileCallTest, LineNoiseFromTheCallerEndsEveryInput) {
   std::mt19937 rng(300);
   for (int round = 0; round < 50; ++round) {
     TestLink& link = Caller(Noise(rng, 500) + "\r");
-    GetInput(0, 60, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput({.maxLen = 0, .timeout = 60, .echoFg = 10, .autoReturn = true, .promptFg = 11, .echo = true});
     EXPECT_GE(ds.cursorRow, 1);
     EXPECT_LE(ds.cursorRow, 23);
     EXPECT_GE(ds.cursorCol, 1);

@@ -15,6 +15,7 @@
 #include "jmblin/sysop_keys.h"
 #include "serial/serial.h"
 #include "support/clock.h"
+#include "support/test_clock.h"
 #include "support/dos_services.h"
 
 namespace door::test {
@@ -28,9 +29,9 @@ const std::string kRightKey("\0M", 2);
 class GetInputTest : public CallFixture {
  protected:
   // A line: unlimited length, no time-out, echo, ENTER ends it.
-  static void ReadLine() { GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1); }
+  static void ReadLine() { GetInput({.maxLen = 0, .echoFg = 10, .autoReturn = true, .promptFg = 11, .echo = true}); }
   // The slide-show's single-key wait.
-  static void ReadOneKey() { GetInput(1, 180, 0, 0, 1, "", 0, 0, 1, 1, 0); }
+  static void ReadOneKey() { GetInput({.maxLen = 1, .timeout = 180, .echoFg = 0, .autoReturn = true, .promptFg = 0, .promptRow = 1, .promptCol = 1}); }
 };
 
 TEST_F(GetInputTest, OneKeyWithAutoReturnEndsWithALineBreak) {
@@ -61,7 +62,7 @@ TEST_F(GetInputTest, EnterOnAnEmptyLineAnswersNothing) {
 
 TEST_F(GetInputTest, TimeOutDropsWhatWasTypedAndSendsNoLineBreak) {
   TestLink& link = Caller("ab");
-  GetInput(10, 5, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  GetInput({.maxLen = 10, .timeout = 5, .echoFg = 0, .autoReturn = true, .promptFg = 0});
   EXPECT_EQ(ds.lastInput, "-1");
   EXPECT_FALSE(link.sent.ends_with("\r\n"));
   // Strictly more than 5 seconds.
@@ -70,7 +71,7 @@ TEST_F(GetInputTest, TimeOutDropsWhatWasTypedAndSendsNoLineBreak) {
 
 TEST_F(GetInputTest, NegativeTimeOutCountsAsItsSize) {
   LocalStay();
-  GetInput(10, -3, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  GetInput({.maxLen = 10, .timeout = -3, .echoFg = 0, .autoReturn = true, .promptFg = 0});
   EXPECT_EQ(ds.lastInput, "-1");
   EXPECT_EQ(clock().ElapsedMs(), 4000);
 }
@@ -79,7 +80,7 @@ TEST_F(GetInputTest, TimeOutRunsOnAcrossMidnight) {
   LocalStay();
   clock().Set(23, 59, 58);
   ds.doorStartMinute = ds.loginMinute = 23 * 60 + 59;
-  GetInput(10, 5, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  GetInput({.maxLen = 10, .timeout = 5, .echoFg = 0, .autoReturn = true, .promptFg = 0});
   EXPECT_EQ(ds.lastInput, "-1");
   EXPECT_EQ(clock().ElapsedMs(), 6000);
 }
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GetInputTest, FullLineRingsTheBellAndKeepsTheLine) {
   TestLink& link = Caller("abcd\r");
-  GetInput(3, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  GetInput({.maxLen = 3, .echoFg = 10, .promptFg = 11, .echo = true});
   EXPECT_EQ(ds.lastInput, "abc");
   EXPECT_EQ(Occurrences(link.sent, "\x07"), 1);
   EXPECT_EQ(link.sent.find('d'), std::string::npos) << "the refused character is not echoed";
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GetInputTest, RefusedCharacterIsActivity) {
   Caller();
   CallerBytesAt({{1, "a"}, {3, "b"}, {5, "\r"}});
-  GetInput(1, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  GetInput({.maxLen = 1, .echoFg = 10, .promptFg = 11, .echo = true});
   EXPECT_EQ(ds.lastInput, "a");
   EXPECT_EQ(ds.lastActivity, At(3));
 }
@@ -229,6 +230,34 @@ TEST_F(GetInputTest, EmptiedContinuationLinePutsTheCursorAtTheEndOfTheLineAbove)
   EXPECT_EQ(ds.cursorCol, 77);
   EXPECT_EQ(LocalScreen().row(), 5);
   EXPECT_EQ(LocalScreen().col(), 77);
+}
+
+// A cursor key after a line that has wrapped answers the word alone; the
+// wrapped text before it must not be joined in front of it. The caller's
+// keys fill a 32-character line, starting far enough right that it wraps,
+// with one refused key, then a cursor key.
+TEST_F(GetInputTest, CursorWordAfterAWrappedLineIsTheWholeAnswer) {
+  const std::string typed = "U00000000000000000>owowoy z\bowwo is ";
+  struct EndKey {
+    const char* name;
+    std::string remote;
+    std::string local;
+  };
+  const EndKey ends[] = {{"caller's H", "H", ""}, {"local Up", "", kUpKey}};
+  for (const EndKey& end : ends) {
+    for (int16_t col = 1; col <= 80; ++col) {
+      SCOPED_TRACE(std::string(end.name) + " from column " + std::to_string(col));
+      TearDown();  // a fresh call for every case
+      SetUp();
+      Caller(typed + end.remote);
+      if (!end.local.empty()) LocalKeysAt({{1, end.local}});
+      ds.cursorKeyMode = 1;
+      ds.cursorRow = 5;
+      ds.cursorCol = col;
+      GetInput({.maxLen = 32, .echoFg = 10, .promptFg = 11, .echo = true});
+      EXPECT_EQ(ds.lastInput, "UP");
+    }
+  }
 }
 
 TEST_F(GetInputTest, MoreThanTwentyWrappedLinesStayInOnePiece) {
@@ -316,7 +345,7 @@ TEST_F(GetInputTest, NestedCallKeepsTheOuterCallsLine) {
     // What the chat does around each of its lines.
     const std::string saved = ds.lastInput;
     link.incoming += "hello\r";
-    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput({.maxLen = 0, .echoFg = 10, .autoReturn = true, .promptFg = 11, .echo = true});
     nested = ds.lastInput;
     ds.lastInput = saved;
     link.incoming += "d\r";
@@ -345,7 +374,7 @@ TEST_F(IdleLoop, WakesOnceASecondOnTheWholeSecond) {
     ++waits;
     if (c.Now().millisecond != 0) ++offSecond;
   };
-  GetInput(1, 100, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  GetInput({.maxLen = 1, .timeout = 100, .echoFg = 0, .autoReturn = true, .promptFg = 0});
   EXPECT_EQ(ds.lastInput, "-1");
   EXPECT_EQ(waits, 101);
   EXPECT_EQ(offSecond, 0);
@@ -379,7 +408,7 @@ TEST_F(IdleLoop, StatusLineRefreshedOncePerThirtySecondBoundary) {
     return key;
   };
   ConsoleUseKeys(std::move(watcher));
-  GetInput(0, 100, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  GetInput({.maxLen = 0, .timeout = 100, .echoFg = 0, .autoReturn = true, .promptFg = 0});
   // 14:05:09 + 21 s = 14:05:30, then 14:06:00 and 14:06:30.
   EXPECT_EQ(drawnAt, (std::vector<int>{21, 51, 81}));
   EXPECT_EQ(ds.lastInput, "-1");

@@ -13,6 +13,7 @@
 
 #include "case_names.h"
 #include "console/keys.h"
+#include "support/test_keys.h"
 
 namespace door {
 namespace {

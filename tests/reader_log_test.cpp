@@ -52,6 +52,21 @@ TEST_F(ReaderLogTest, LineLayout) {
   EXPECT_EQ(ReaderLogLine("JOHN DOE", 5).find("12-21-1994"), 42u);
 }
 
+// The caller's name comes from the drop file: its control characters could
+// forge a second line or send escape sequences to the sysop viewing the log.
+TEST_F(ReaderLogTest, ControlCharactersInTheNameBecomeBlanks) {
+  ds.userName = std::string("EVE\x1b[2J\rSYSOP read to screen  9  on\nX\0\x7f\x8e\xe1", 41);
+  AppendReaderLog(3);
+  const std::string log = ReadFile("BBSKIVO.LOG");
+  ASSERT_EQ(log.rfind(kHeader, 0), 0u);
+  const std::string line = log.substr(kHeader.size());
+  EXPECT_EQ(line.rfind("EVE [2J SYSOP read to screen  9  on X  \x8e\xe1 read to screen  3  on ", 0),
+            0u)
+      << line;
+  // One line: its only control characters are its own CR LF.
+  EXPECT_EQ(line.find_first_of(std::string("\0\x1b\x7f\r\n", 5)), line.size() - 2);
+}
+
 TEST_F(ReaderLogTest, LineTakesTheClocksNow) {
   clock().SetDate(2001, 2, 3);
   clock().Set(4, 5, 6);

@@ -104,7 +104,7 @@ TEST_F(ScreenPrimitivesTest, ClearScreenWithTheMirrorOffLeavesTheLocalScreen) {
 }
 
 TEST_F(ScreenPrimitivesTest, ClearToEolToAnAnsiCaller) {
-  ColorPrint("0123456789", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  ColorPrint("0123456789", {.fg = 15, .row = 5, .col = 1});
   sent().clear();
   ClearToEol(5, 4, 1);
   const std::string home = E + "[5;4f" + E + "[0;30;40m" + E + "[0m";
@@ -159,7 +159,7 @@ TEST_F(ScreenPrimitivesTest, ClearToEolOutsideTheCallersScreenDoesNothing) {
 }
 
 TEST_F(ScreenPrimitivesTest, BlankFieldLeavesTheCursorAtTheFieldStart) {
-  ColorPrint(std::string(30, '#'), 15, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+  ColorPrint(std::string(30, '#'), {.fg = 15, .row = 4, .col = 1});
   sent().clear();
   int16_t width = 10;
   BlankField(4, 20, width);

@@ -289,5 +289,19 @@ TEST(TextRules, CaseAndBlanks) {
   EXPECT_EQ(LeadingBlanksRemoved("  1 "), "1 ");
 }
 
+// For a log line every control character is a blank; everything else, the
+// PC's characters from 128 up included, stays as it was.
+TEST(TextRules, LogSafeBlanksEveryControlCharacter) {
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  const std::string safe = LogSafe(all);
+  ASSERT_EQ(safe.size(), 256u);
+  for (int code = 0; code < 256; ++code) {
+    const bool control = code < 32 || code == 127;
+    EXPECT_EQ(static_cast<unsigned char>(safe[static_cast<size_t>(code)]), control ? ' ' : code)
+        << "code " << code;
+  }
+}
+
 }  // namespace
 }  // namespace door::test

@@ -6,6 +6,7 @@ door there with a pty as its link, and reads what the door sends through the
 pty's master side.
 """
 
+import fcntl
 import os
 import pty
 import select
@@ -13,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import tty
 
@@ -122,12 +124,15 @@ def drop_file_lines(path):
 
 
 class PtyCaller:
-    """The caller's end of a pty: collects everything the door sends."""
+    """The caller's end of a pty: collects everything the door sends.
+    raw=False leaves the pty in its default cooked modes, as a board's
+    forkpty hands it to the door."""
 
-    def __init__(self):
+    def __init__(self, raw=True):
         self.master, self.slave = pty.openpty()
-        # What a BBS hands a door: an 8-bit clean line, no echo.
-        tty.setraw(self.slave)
+        if raw:
+            # An 8-bit clean line, no echo, for tests about the door alone.
+            tty.setraw(self.slave)
         self.received = bytearray()
         self.mark = 0  # expect() searches from here on
 
@@ -198,6 +203,46 @@ def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None):
     finally:
         if stderr_path:
             stderr.close()
+
+
+def start_board_door(kivo, cwd, argv, caller, env=None, stderr_path=None):
+    """Starts the door as a board does in FOSSIL mode: its own session, with
+    the caller's pty as standard input, output and controlling terminal. The
+    door's descriptors share the open file of caller.slave, so the test sees
+    the file status flags the door leaves on it. setsid(1) takes the session
+    and the terminal and then becomes the door (it forks only for a process
+    group leader, which a fresh child is not), so the process is the door's;
+    no preexec_fn, so calls may be started from several threads."""
+    stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
+    try:
+        proc = subprocess.Popen(["setsid", "--ctty", kivo] + argv, cwd=cwd, stdin=caller.slave,
+                                stdout=caller.slave, stderr=stderr, env=env)
+    finally:
+        if stderr_path:
+            stderr.close()
+    return proc
+
+
+def check_board_door(proc):
+    """Once the door has started: it leads its own session."""
+    check(os.getsid(proc.pid) == proc.pid, "the door does not lead its own session")
+
+
+def line_state(fd):
+    """The termios settings and the file status flags of a descriptor."""
+    return termios.tcgetattr(fd), fcntl.fcntl(fd, fcntl.F_GETFL)
+
+
+def write_board_drop_file(door_dir):
+    """Replaces the demo's DOOR.SYS by the same lines in door.sys, LF-only,
+    as Linux boards write it."""
+    with open(os.path.join(door_dir, "DOOR.SYS"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    os.remove(os.path.join(door_dir, "DOOR.SYS"))
+    path = os.path.join(door_dir, "door.sys")
+    with open(path, "wb") as f:
+        f.write(b"\n".join(lines))
+    return path
 
 
 def wait_exit(proc, timeout=TIMEOUT):

@@ -1,0 +1,47 @@
+// The termination signals: a board hanging up or a sysop stopping the node
+// becomes a lost carrier, so the call still ends through the quiet shutdown.
+#include <csignal>
+
+#include "serial/link_backend.h"
+
+namespace door {
+namespace {
+
+volatile std::sig_atomic_t terminationArrived = 0;
+
+// Only sets the flag: the link reads it at its next operation.
+extern "C" void OnTermination(int) { terminationArrived = 1; }
+
+// SIGHUP: the BBS hung up the terminal it gave us (or, in a local run, the
+// sysop's terminal went). SIGTERM: a board sends it after SIGHUP, and a sysop
+// stops a node with it. SIGINT and SIGQUIT: a Ctrl-C or Ctrl-\ from a terminal
+// that still has signals on, or a kill by hand.
+constexpr int kTerminationSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+
+void Ignore(int signal) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(signal, &ignore, nullptr);
+}
+
+}  // namespace
+
+bool HangupSignalled() { return terminationArrived != 0; }
+
+void ClearHangupSignal() { terminationArrived = 0; }
+
+bool SerialTerminationSignalled() { return HangupSignalled(); }
+
+void SerialInstallSignals() {
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
+
+  struct sigaction end {};
+  end.sa_handler = OnTermination;
+  sigemptyset(&end.sa_mask);
+  end.sa_flags = SA_RESTART;
+  for (int signal : kTerminationSignals) sigaction(signal, &end, nullptr);
+}
+
+}  // namespace door

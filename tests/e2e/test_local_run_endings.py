@@ -1,0 +1,108 @@
+"""Local runs at the console, inside a private tmux server: a LOCAL run
+started with /FD draws its view like any local run; a termination signal
+(SIGTERM, SIGINT, SIGQUIT, or SIGHUP from a sysop's terminal that closed)
+ends a local run at once with exit code 0 and the terminal's modes as they
+were before it."""
+
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+import door_harness as h
+from test_local_tmux import SKIP, session_alive, tmux, wait_for
+
+TITLE = "B B S  K I V O   S Y S T E M"
+
+
+class LocalRun:
+    """One door run in its own tmux server; the shell around it notes the
+    door's pid, its exit code and the terminal's modes before and after."""
+
+    def __init__(self, kivo, demo_dir, argv):
+        self.work, self.door_dir = h.copy_demo(demo_dir)
+        self.socket = f"kivo-e2e-{os.getpid()}-{len(argv)}-{time.monotonic_ns()}"
+        self.files = {n: os.path.join(self.work, n) for n in ("pid", "status", "before", "after")}
+        q = {n: shlex.quote(p) for n, p in self.files.items()}
+        door = " ".join(shlex.quote(a) for a in [kivo] + argv)
+        command = (f"cd {shlex.quote(self.door_dir)} && stty -g > {q['before']}; "
+                   f"sh -c 'echo $$ > {q['pid']}; exec {door}'; "
+                   f"echo $? > {q['status']}; stty -g > {q['after']}")
+        env = dict(os.environ)
+        env.setdefault("LANG", "C.UTF-8")
+        env.pop("TMUX", None)
+        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
+                        "-s", "kivo", "-x", "80", "-y", "25", command],
+                       env=env, check=True, capture_output=True, text=True)
+
+    def read(self, name):
+        with open(self.files[name]) as f:
+            return f.read().strip()
+
+    def title(self):
+        return wait_for(self.socket, "the title screen",
+                        lambda r: TITLE in r[4] and "Quit to Local" in r[9])
+
+    def pid(self):
+        deadline = time.monotonic() + h.TIMEOUT
+        while time.monotonic() < deadline:
+            if os.path.exists(self.files["pid"]) and self.read("pid"):
+                return int(self.read("pid"))
+            time.sleep(0.05)
+        raise h.Failure("no pid noted for the door")
+
+    def ended(self, what):
+        """Waits for the shell to note the door's end; returns its exit code."""
+        deadline = time.monotonic() + h.TIMEOUT
+        while time.monotonic() < deadline and not os.path.exists(self.files["after"]):
+            time.sleep(0.05)
+        h.check(os.path.exists(self.files["after"]), f"{what}: door still running")
+        time.sleep(0.05)  # the line is written whole; give the shell a moment
+        return self.read("status")
+
+    def close(self):
+        tmux(self.socket, "kill-server", check=False)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def local_fd_run_draws_the_view(kivo, demo_dir):
+    run = LocalRun(kivo, demo_dir, ["kivo.cfg", "/FD", "LOCAL"])
+    try:
+        rows = run.title()
+        h.check(rows[4][26:54] == TITLE, f"title row: {rows[4]!r}")
+        wait_for(run.socket, "the status rows", lambda r: r[23].startswith("1 (LOCAL) SysOp"))
+        tmux(run.socket, "send-keys", "-t", "kivo", "q")
+        status = run.ended("LOCAL /FD after Q")
+        h.check(status == "0", f"LOCAL /FD: exit status {status!r}")
+    finally:
+        run.close()
+
+
+def signal_ends_local_run(kivo, demo_dir, sig):
+    run = LocalRun(kivo, demo_dir, ["kivo.cfg", "LOCAL"])
+    what = f"{signal.Signals(sig).name} in a local run"
+    try:
+        run.title()
+        os.kill(run.pid(), sig)
+        status = run.ended(what)
+        h.check(status == "0", f"{what}: exit status {status!r}")
+        h.check(run.read("after") == run.read("before"),
+                f"{what}: terminal modes {run.read('after')} not as before {run.read('before')}")
+    finally:
+        run.close()
+
+
+def test(kivo, demo_dir):
+    local_fd_run_draws_the_view(kivo, demo_dir)
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGHUP):
+        signal_ends_local_run(kivo, demo_dir, sig)
+
+
+if __name__ == "__main__":
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is not installed")
+        sys.exit(SKIP)
+    sys.exit(h.main(test))
