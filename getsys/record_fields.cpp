@@ -12,13 +12,6 @@
 
 namespace door {
 
-namespace {
-
-constexpr int16_t kIllegalFunctionCall = 5;
-constexpr int16_t kOverflow = 6;
-
-}  // namespace
-
 void ReadRecordFields(std::span<const RecordField> table, std::span<const uint8_t> record,
                       DropFileType type) {
   for (const RecordField& row : table) {
@@ -73,13 +66,13 @@ void PutText(std::span<uint8_t> field, std::string_view text) {
 }
 
 void PutByte(std::span<uint8_t> field, int32_t value) {
-  if (value < 0 || value > 255) Fail(kIllegalFunctionCall);
+  if (value < 0 || value > 255) Fail(ErrorNumber::IllegalFunctionCall);
   field[0] = static_cast<uint8_t>(value);
 }
 
 void PutInt16Checked(std::span<uint8_t> field, int32_t value) {
   if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-    Fail(kOverflow);
+    Fail(ErrorNumber::Overflow);
   PutInt16(field, static_cast<int16_t>(value));
 }
 

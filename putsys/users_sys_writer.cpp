@@ -31,7 +31,8 @@ void WriteUsersSys() {
   const size_t length = static_cast<size_t>(ds.usersSysRecordLength);
   // The reader leaves one of the two lengths; anything else means no record
   // was read, and nothing must be written over the BBS's file.
-  if (length != kUsersSysShortLength && length != kUsersSysLongLength) Fail(5);
+  if (length != kUsersSysShortLength && length != kUsersSysLongLength)
+    Fail(ErrorNumber::IllegalFunctionCall);
   const std::span<uint8_t> record = std::span<uint8_t>(ds.usersSysRecord).first(length);
   WriteRecordFields(kUsersSys, record, ds.dropFileType);
   WriteRecordLocked(ds.dropFilePath, 1, record);

@@ -13,10 +13,6 @@ namespace door {
 
 namespace {
 
-constexpr int16_t kInputPastEnd = 62;
-constexpr int16_t kBadRecordNumber = 63;
-constexpr int16_t kAccessError = 75;
-
 // Closes the descriptor when the routine that opened it leaves, failures
 // included (which also drops every lock this process holds on the file).
 class RecordFd {
@@ -43,18 +39,18 @@ class RecordFd {
 // opened: opening a FIFO may wait and opening a device may act on it.
 void RequireRegularIfPresent(const std::string& path) {
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Fail(kAccessError);
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Fail(ErrorNumber::PathFileAccessError);
 }
 
 int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
-  if (path.empty()) Fail(64);  // Bad file name
+  if (path.empty()) Fail(ErrorNumber::BadFileName);
   RequireRegularIfPresent(path);
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   if (fd < 0) FailForPath(errno, path);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    Fail(kAccessError);
+    Fail(ErrorNumber::PathFileAccessError);
   }
   return fd;
 }
@@ -74,7 +70,7 @@ void LockOrFail(int fd, short type, off_t start, off_t length) {
 }
 
 off_t RecordOffset(int32_t number, size_t length) {
-  if (number < 1) Fail(kBadRecordNumber);
+  if (number < 1) Fail(ErrorNumber::BadRecordNumber);
   return static_cast<off_t>(number - 1) * static_cast<off_t>(length);
 }
 
@@ -118,7 +114,7 @@ void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> 
       if (errno == EINTR) continue;
       FailFromErrno(errno);
     }
-    if (n == 0) Fail(kInputPastEnd);
+    if (n == 0) Fail(ErrorNumber::InputPastEnd);
     got += static_cast<size_t>(n);
   }
   fd.CloseOrFail();
@@ -137,12 +133,12 @@ void WriteRecordLocked(std::string_view name, int32_t number, std::span<const ui
 
 void AppendRecordsLocked(std::string_view name, size_t recordLength,
                          std::span<const std::string> records) {
-  if (recordLength == 0) Fail(5);  // Illegal Function Call: no such record file
+  if (recordLength == 0) Fail(ErrorNumber::IllegalFunctionCall);  // no such record file
   const std::string path = ResolvePath(name);
   RecordFd fd(OpenOrFail(path, O_WRONLY | O_CREAT, 0644));
   LockOrFail(fd.get(), F_WRLCK, 0, 0);
   for (const std::string& record : records) {
-    if (record.size() != recordLength) Fail(5);  // Illegal Function Call: our own fault
+    if (record.size() != recordLength) Fail(ErrorNumber::IllegalFunctionCall);  // our own fault
     struct stat st{};
     if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
     const off_t whole = st.st_size / static_cast<off_t>(recordLength);
