@@ -66,7 +66,7 @@ inline constexpr std::array<RecordField, 24> kPcboardSys{{
     {125, 1, "port number as a digit", kT12, kTNone, {pcbsys::ReadPort, nullptr}},
 }};
 
-static_assert(FieldsWellFormed(kPcboardSys, kPcboardSysLength),
+static_assert(FieldsInOrder(kPcboardSys, kPcboardSysLength),
               "PCBOARD.SYS rows must lie in the record in order");
 
 // What the BBS finds after a log-off: the four switches and the mark from

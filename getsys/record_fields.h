@@ -61,15 +61,15 @@ struct RecordField {
 };
 
 // A table is well formed when its rows lie inside the record in order of
-// offset without overlapping, and each row has the codec its columns need.
-constexpr bool FieldsWellFormed(std::span<const RecordField> table, size_t recordLength) {
+// offset without overlapping. (That each row has the codecs its columns
+// need is checked by the tests: a comparison of function addresses is not a
+// constant expression in every build.)
+constexpr bool FieldsInOrder(std::span<const RecordField> table, size_t recordLength) {
   size_t end = 0;
   for (const RecordField& row : table) {
     if (row.width == 0 || row.offset < end) return false;
     end = size_t{row.offset} + row.width;
     if (end > recordLength) return false;
-    if (row.readBy != Formats::None && row.codec.read == nullptr) return false;
-    if (row.writtenBy != Formats::None && row.codec.write == nullptr) return false;
   }
   return true;
 }

@@ -43,7 +43,7 @@ inline constexpr std::array<RecordField, 15> kUsersFile{{
     {185, 6, "registration expiry yymmdd", kT12, kT12, Text<&DoorState::expirationDate>},
 }};
 
-static_assert(FieldsWellFormed(kUsersFile, kUsersFileLength),
+static_assert(FieldsInOrder(kUsersFile, kUsersFileLength),
               "users-file rows must lie in the record in order");
 
 }  // namespace door

@@ -74,7 +74,7 @@ inline constexpr std::array<RecordField, 27> kUsersSys{{
      {userssys::ReadAlias, userssys::WriteAlias}},
 }};
 
-static_assert(FieldsWellFormed(kUsersSys, kUsersSysLongLength),
+static_assert(FieldsInOrder(kUsersSys, kUsersSysLongLength),
               "USERS.SYS rows must lie in the record in order");
 static_assert(kUsersSys.back().offset == kUsersSysShortLength,
               "only the alias lies beyond the short record");
