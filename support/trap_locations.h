@@ -43,11 +43,14 @@ inline constexpr int16_t kUsersSysLongRecord = 112;    // the 285-byte record
 inline constexpr int16_t kSfdoorsDatReader = 120;
 
 // The drop-file writers.
+inline constexpr int16_t kCallinfoBbsWriter = 22;
 inline constexpr int16_t kDoorSysWriter = 31;
+inline constexpr int16_t kDorinfoDefWriter = 41;
 inline constexpr int16_t kPcboardSysWriter = 51;  // PCBOARD.SYS and the log-off record
 inline constexpr int16_t kUsersFileWriter = 71;   // the users-file record, both types
 inline constexpr int16_t kCallerLogWriter = 72;   // the caller-log entry, both types
 inline constexpr int16_t kUsersSysWriter = 81;
+inline constexpr int16_t kSfdoorsDatWriter = 121;
 
 // Entries of the framework's routines.
 inline constexpr int16_t kCheckCarrier = 9901;

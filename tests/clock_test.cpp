@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "support/clock.h"
-#include "support/test_clock.h"
 #include "support/dos_services.h"
+#include "support/test_clock.h"
 
 namespace door {
 namespace {

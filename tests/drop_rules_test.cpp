@@ -269,9 +269,8 @@ struct UnreadCase {
 
 TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
   const UnreadCase cases[] = {
-      {"CALLINFO.BBS", DropFileType::CallinfoBbs}, {"DORINFOx.DEF", DropFileType::DorinfoDef},
-      {"SFDOORS.DAT", DropFileType::SfdoorsDat},   {"USERINFO.DAT", DropFileType::UserinfoDat},
-      {"GTUSER.BBS", DropFileType::GtuserBbs},     {"TRIBBS.SYS", DropFileType::TribbsSys},
+      {"USERINFO.DAT", DropFileType::UserinfoDat}, {"GTUSER.BBS", DropFileType::GtuserBbs},
+      {"TRIBBS.SYS", DropFileType::TribbsSys},
   };
   for (const UnreadCase& c : cases) {
     ResetDoorState();
@@ -308,7 +307,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 4, 6, 7, 8, 10, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 8, 10, 11, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);

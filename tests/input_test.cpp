@@ -15,8 +15,8 @@
 #include "jmblin/sysop_keys.h"
 #include "serial/serial.h"
 #include "support/clock.h"
-#include "support/test_clock.h"
 #include "support/dos_services.h"
+#include "support/test_clock.h"
 
 namespace door::test {
 namespace {

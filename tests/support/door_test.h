@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@
 #include "support/test_dos_version.h"
 #include "support/test_keys.h"
 #include "support/test_link.h"
+
+namespace door {
+
+// A drop-file type in a test's message: its number.
+inline void PrintTo(DropFileType type, std::ostream* os) { *os << static_cast<int>(type); }
+
+}  // namespace door
 
 namespace door::test {
 
