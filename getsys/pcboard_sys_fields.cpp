@@ -26,7 +26,9 @@ void WriteGraphics(std::span<uint8_t> field) {
   PutText(field, std::string_view(ds.graphicsMode).substr(0, 1));
 }
 
-void ReadConnectSpeed(std::span<const uint8_t> field) { ds.connectSpeed = UpperCased(rec::Trimmed(field)); }
+void ReadConnectSpeed(std::span<const uint8_t> field) {
+  ds.connectSpeed = UpperCased(rec::Trimmed(field));
+}
 
 void ReadDownloadAllowance(std::span<const uint8_t> field) {
   ds.downloadBytesAllowed = int32_t{GetInt16(field)} * kBytesPerK;

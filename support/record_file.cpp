@@ -39,7 +39,8 @@ class RecordFd {
 // opened: opening a FIFO may wait and opening a device may act on it.
 void RequireRegularIfPresent(const std::string& path) {
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Fail(ErrorNumber::PathFileAccessError);
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    Fail(ErrorNumber::PathFileAccessError);
 }
 
 int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {

@@ -26,7 +26,8 @@ class RecordBytes {
  public:
   RecordBytes(size_t length, uint8_t seed) : bytes_(length, '\0') {
     // Never a blank, a digit or a letter: a stray write of text shows.
-    for (size_t i = 0; i < length; ++i) bytes_[i] = static_cast<char>(0x80 + (seed + i * 37) % 0x7F);
+    for (size_t i = 0; i < length; ++i)
+      bytes_[i] = static_cast<char>(0x80 + (seed + i * 37) % 0x7F);
   }
   // text, blank-padded to width (cut when longer).
   RecordBytes& Text(size_t offset, size_t width, std::string_view text) {
@@ -37,7 +38,9 @@ class RecordBytes {
     for (size_t i = 0; i < raw.size(); ++i) bytes_.at(offset + i) = raw[i];
     return *this;
   }
-  RecordBytes& Byte(size_t offset, uint8_t value) { return Raw(offset, std::string(1, static_cast<char>(value))); }
+  RecordBytes& Byte(size_t offset, uint8_t value) {
+    return Raw(offset, std::string(1, static_cast<char>(value)));
+  }
   RecordBytes& I16(size_t offset, int32_t value) { return Raw(offset, Le(value, 2)); }
   RecordBytes& I32(size_t offset, int64_t value) { return Raw(offset, Le(value, 4)); }
   const std::string& str() const { return bytes_; }

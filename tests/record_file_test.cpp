@@ -109,7 +109,8 @@ TEST_F(RecordFileTest, RefusesWhatHoldsNoSuchRecord) {
     EXPECT_EQ(failure.errorNumber, c.errorNumber) << "read, " << c.what;
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(kLength, 'z')) << c.what;
     if (c.errorNumber == 62) continue;  // writing past the end is allowed
-    const DoorFailure writeFailure = FailureOf([&] { WriteRecord(c.file, c.number, Record('x', 0)); });
+    const DoorFailure writeFailure =
+        FailureOf([&] { WriteRecord(c.file, c.number, Record('x', 0)); });
     EXPECT_EQ(writeFailure.errorNumber, c.errorNumber) << "write, " << c.what;
   }
   // A users file that vanished is not made anew holding one record.
@@ -155,9 +156,10 @@ TEST_F(RecordFileTest, TwoNodesUpdateTwoRecordsAtOnce) {
 
   EXPECT_EQ(ExitCodeOf(first), 0) << "3: a read-back did not show the node's own write";
   EXPECT_EQ(ExitCodeOf(second), 0) << "3: a read-back did not show the node's own write";
-  EXPECT_EQ(ReadFile("users"), Record('a', 1) + Record(static_cast<char>('A' + kRounds % 20), kRounds) +
-                                   Record(static_cast<char>('a' + kRounds % 20), kRounds) +
-                                   Record('d', 4));
+  const char lastUpper = static_cast<char>('A' + kRounds % 20);
+  const char lastLower = static_cast<char>('a' + kRounds % 20);
+  EXPECT_EQ(ReadFile("users"), Record('a', 1) + Record(lastUpper, kRounds) +
+                                   Record(lastLower, kRounds) + Record('d', 4));
 }
 
 // Holds a write lock on one record of the file, as another node's write does.

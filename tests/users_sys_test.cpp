@@ -124,10 +124,13 @@ TEST_P(UsersSysVersion, DecidesTheRecordLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, UsersSysVersion,
-                         ::testing::Values(VersionCase{1499, 258, ""}, VersionCase{1500, 285, "JQP"},
+                         ::testing::Values(VersionCase{1499, 258, ""},
+                                           VersionCase{1500, 285, "JQP"},
                                            VersionCase{-1, 258, ""},
                                            VersionCase{32767, 285, "JQP"}),
-                         [](const auto& p) { return CaseName(p.index, std::to_string(p.param.version)); });
+                         [](const auto& p) {
+                           return CaseName(p.index, std::to_string(p.param.version));
+                         });
 
 // After a call only the bytes of what the writer owns differ, in all three
 // files; the USERS.SYS fields it always rewrites show in every case.
@@ -328,7 +331,8 @@ TEST_F(UsersSysTest, UnreadablePcboardSysEndsAfterAMessage) {
     ConsoleReset();
     std::filesystem::remove_all(dir() / "node3/pcboard.sys");
     if (problem == Problem::Short) WriteFile("node3/pcboard.sys", pcboardSys.substr(0, 127));
-    if (problem == Problem::Directory) std::filesystem::create_directory(dir() / "node3/pcboard.sys");
+    if (problem == Problem::Directory)
+      std::filesystem::create_directory(dir() / "node3/pcboard.sys");
     const int64_t before = clock().ElapsedMs();
     const int beeps = LocalBeepCount();
 
