@@ -18,13 +18,12 @@ constexpr int16_t kLogOffExitOne = 1;
 // The drop-file formats, one row each, in the order their name tests run
 // (the first test that holds wins, so PCBOARD.SYS is taken before the
 // USERS.SYS test could see it). Start-up, the write-back at exit, the
-// log-off, the status line and the "not built yet" notice all read this
-// table; nothing else knows a format by its number.
+// log-off and the status line all read this table; nothing else knows a
+// format by its number.
 //
 // Adding a format is one row here plus its reader and its writer, each
 // walking the one line (or record) table of the format that both share, as
-// DOOR.SYS does (getsys/door_sys_table.h). Until they exist a row keeps
-// ReaderNotBuilt<type> and WriterNotBuilt.
+// DOOR.SYS does (getsys/door_sys_table.h, getsys/pcboard_sys_table.h).
 //
 // The DORINFOx.DEF row looks for "DORINFO" near the end rather than for one
 // exact name, because the x is the node: DORINFO1.DEF, and on a file system
@@ -69,20 +68,20 @@ constexpr DropFormat kDropFormats[] = {
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::UserinfoDat,
      .test = NameTest::EndsWith, .name = "USERINFO.DAT", .window = 0, .shown = "USERINFO.DAT",
-     .read = ReaderNotBuilt<DropFileType::UserinfoDat>, .write = WriterNotBuilt,
+     .read = ReadUserinfoDat, .write = WriteUserinfoDat,
      .readerLocation = loc::kChoseUserinfoDat, .logOffExitCode = kLogOffExitOne,
      .family = DropFamily::LineFile, .before = BeforeReading::SameDirectoryDoorSys,
      .logOffMark = &DoorState::userInfoLogOffFlag},
     // GTUSER.BBS is never written back.
     {.type = DropFileType::GtuserBbs,
      .test = NameTest::EndsWith, .name = "GTUSER.BBS", .window = 0, .shown = "GTUSER.BBS",
-     .read = ReaderNotBuilt<DropFileType::GtuserBbs>, .write = nullptr,
+     .read = ReadGtuserBbs, .write = nullptr,
      .readerLocation = loc::kChoseGtuserOrTribbs, .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::PortAndNodeFromConfig,
      .logOffMark = nullptr},
     {.type = DropFileType::TribbsSys,
      .test = NameTest::EndsWith, .name = "TRIBBS.SYS", .window = 0, .shown = "TRIBBS.SYS",
-     .read = ReaderNotBuilt<DropFileType::TribbsSys>, .write = WriterNotBuilt,
+     .read = ReadTribbsSys, .write = WriteTribbsSys,
      .readerLocation = loc::kChoseGtuserOrTribbs, .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
 };

@@ -49,6 +49,8 @@ inline constexpr int16_t kDorinfoDefWriter = 41;
 inline constexpr int16_t kPcboardSysWriter = 51;  // PCBOARD.SYS and the log-off record
 inline constexpr int16_t kUsersFileWriter = 71;   // the users-file record, both types
 inline constexpr int16_t kCallerLogWriter = 72;   // the caller-log entry, both types
+inline constexpr int16_t kTribbsSysWriter = 74;
+inline constexpr int16_t kUserinfoDatWriter = 76;
 inline constexpr int16_t kUsersSysWriter = 81;
 inline constexpr int16_t kSfdoorsDatWriter = 121;
 
