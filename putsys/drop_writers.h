@@ -37,4 +37,17 @@ void WriteUserinfoDat();
 // location 74.
 void WriteTribbsSys();
 
+// The writers of the PCBOARD.SYS family. Each first rewrites the caller's
+// users-file record in place (location 71; a security level or page length
+// above 255 is error 5 there and nothing is written), then PCBOARD.SYS
+// (location 51): its fields stored into the record read at start-up, or
+// after a log-off a record without caller data and four records appended to
+// the caller log (location 72).
+//
+// WritePcboardSys (type 1) writes the caller-log entry on every log-off.
+void WritePcboardSys();
+// WriteUsersSys (type 2) writes the caller-log entry only for a remote
+// caller, and then USERS.SYS itself (location 81) with the day numbers.
+void WriteUsersSys();
+
 }  // namespace door
