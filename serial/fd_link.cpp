@@ -16,6 +16,7 @@ namespace {
 constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 constexpr int kWriteWaitSliceMs = 100;
 constexpr int kPurgeReadsMax = 128;
+constexpr int kReadsPerFill = 8;
 
 }  // namespace
 
@@ -40,27 +41,35 @@ void FdLink::Pause() {
   paused_ = true;
 }
 
+// A read that was all protocol (telnet negotiation) leaves nothing for the
+// door, while more may be waiting behind it: a few more reads are tried.
 bool FdLink::Fill() {
   if (head_ < tail_) return true;
   head_ = tail_ = 0;
-  if (peerGone_ || in_ < 0) return false;
-  pollfd p{in_, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return false;
-  if ((p.revents & POLLIN) == 0) {
-    if (p.revents & kGoneEvents) peerGone_ = true;
+  for (int reads = 0; reads < kReadsPerFill; ++reads) {
+    if (peerGone_ || in_ < 0) return false;
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if ((p.revents & POLLIN) == 0) {
+      if (p.revents & kGoneEvents) peerGone_ = true;
+      return false;
+    }
+    ssize_t n = read(in_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+      tail_ = TakeInput(buffer_.data(), static_cast<size_t>(n));
+      if (tail_ > 0) return true;
+      continue;
+    }
+    // Readable yet nothing to read is the end of the input: the peer is gone.
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peerGone_ = true;
     return false;
   }
-  ssize_t n = read(in_, buffer_.data(), buffer_.size());
-  if (n > 0) {
-    tail_ = static_cast<size_t>(n);
-    return true;
-  }
-  // Readable yet nothing to read is the end of the input: the peer is gone.
-  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peerGone_ = true;
   return false;
 }
 
 bool FdLink::HasInput() { return Fill(); }
+
+ssize_t FdLink::WriteSome(const char* bytes, size_t count) { return write(out_, bytes, count); }
 
 bool FdLink::ReadByte(uint8_t& byte) {
   if (!Fill()) return false;
@@ -105,7 +114,7 @@ bool FdLink::Write(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     if (!Carrier() || HangupSignalled()) return false;
-    ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = WriteSome(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
       lastProgress = SteadyClock::now();

@@ -20,6 +20,9 @@ struct LinkSettings {
   int32_t speed = 0;  // 0 keeps the speed and line settings as found
   int16_t flow = 0;   // bit 0 XON/XOFF, bit 1 RTS/CTS
   bool fossil = false;
+  // Telnet mode: the connected socket the BBS handed over.
+  bool telnet = false;
+  int32_t socket = -1;
 };
 
 class LinkBackend {
@@ -57,6 +60,8 @@ class LinkBackend {
 std::unique_ptr<LinkBackend> MakeFossilLink();
 // The serial device of COM port n (UART mode).
 std::unique_ptr<LinkBackend> MakeUartLink();
+// The connected telnet socket the BBS handed over (telnet mode).
+std::unique_ptr<LinkBackend> MakeTelnetLink();
 // The in-memory link over a TestLink record that the caller keeps alive.
 std::unique_ptr<LinkBackend> MakeTestLinkBackend(TestLink& link);
 

@@ -24,6 +24,7 @@ inline constexpr int16_t kChoseDorinfoDef = 16;
 inline constexpr int16_t kChoseSfdoorsDat = 17;
 inline constexpr int16_t kChoseUserinfoDat = 18;
 inline constexpr int16_t kChoseGtuserOrTribbs = 19;
+inline constexpr int16_t kChoseDoor32Sys = 23;
 inline constexpr int16_t kDoorInitRest = 21;
 
 // The drop-file readers' own numbers (each checks its file under it).
@@ -36,6 +37,7 @@ inline constexpr int16_t kTribbsSysReader = 73;
 inline constexpr int16_t kUserinfoDatReader = 75;
 inline constexpr int16_t kUsersSysReader = 80;
 inline constexpr int16_t kSfdoorsDatReader = 120;
+inline constexpr int16_t kDoor32SysReader = 33;
 
 // The drop-file writers.
 inline constexpr int16_t kDoorSysWriter = 31;

@@ -300,7 +300,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 4, 6, 7, 8, 10, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 4, 6, 7, 8, 10, 12, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
@@ -316,7 +316,7 @@ TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
 }
 
 TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
-  for (const int16_t type : std::vector<int16_t>{5, 9}) {
+  for (const int16_t type : std::vector<int16_t>{5, 9, 11}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
