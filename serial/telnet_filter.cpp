@@ -35,18 +35,20 @@ size_t TelnetFilter::Filter(uint8_t* bytes, size_t count, std::string& replies) 
   return kept;
 }
 
+// A command between a CR and its NUL or LF is out of band: the pair still
+// counts as one, so the CR stays pending across it.
 bool TelnetFilter::Take(uint8_t byte, std::string& replies) {
   switch (state_) {
-    case State::AfterCr:
-      state_ = State::Data;
-      if (byte == kNul || byte == kLf) return false;
-      [[fallthrough]];
     case State::Data:
       if (byte == kIac) {
         state_ = State::Command;
         return false;
       }
-      if (byte == kCr) state_ = State::AfterCr;
+      if (crPending_ && (byte == kNul || byte == kLf)) {
+        crPending_ = false;
+        return false;
+      }
+      crPending_ = byte == kCr;
       return true;
     case State::Command:
       return Command(byte);
@@ -75,7 +77,10 @@ bool TelnetFilter::Take(uint8_t byte, std::string& replies) {
 // The byte after an IAC outside a subnegotiation.
 bool TelnetFilter::Command(uint8_t byte) {
   state_ = State::Data;
-  if (byte == kIac) return true;  // an escaped data byte 255
+  if (byte == kIac) {  // an escaped data byte 255
+    crPending_ = false;
+    return true;
+  }
   if (byte == kDo || byte == kDont || byte == kWill || byte == kWont) {
     verb_ = byte;
     state_ = State::Option;

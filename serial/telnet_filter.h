@@ -48,7 +48,7 @@ class TelnetFilter {
   void Reset();
 
  private:
-  enum class State : uint8_t { Data, AfterCr, Command, Option, Sub, SubIac };
+  enum class State : uint8_t { Data, Command, Option, Sub, SubIac };
   enum class Side : uint8_t { Unknown, On, Off };
   // One byte; true when it is the caller's data.
   bool Take(uint8_t byte, std::string& replies);
@@ -56,6 +56,7 @@ class TelnetFilter {
   void Negotiate(uint8_t verb, uint8_t option, std::string& replies);
 
   State state_ = State::Data;
+  bool crPending_ = false;  // the last data byte was a CR
   uint8_t verb_ = 0;
   std::array<Side, 256> ours_{};    // options we do
   std::array<Side, 256> theirs_{};  // options the client does
