@@ -18,6 +18,9 @@ constexpr std::string_view kProbeCharacter = "\xC3\xA9";
 constexpr int kCp437Width = 2;
 constexpr int kUtf8Width = 1;
 constexpr int kAnswerWaitMs = 2000;
+// The wait is cut into slices, so that an answer arriving in pieces is
+// collected whole even by a clock that cannot see the link (the tests').
+constexpr int kWaitSliceMs = 100;
 constexpr size_t kMaxAnswerBytes = 256;
 constexpr int kMaxNumber = 9999;
 constexpr int64_t kMsPerDay = 86'400'000;
@@ -47,7 +50,7 @@ std::string CollectAnswer() {
     if (CursorReports(answer).size() >= 2 || answer.size() >= kMaxAnswerBytes) break;
     const int64_t waited = (MsOfDay() - start + kMsPerDay) % kMsPerDay;
     if (waited >= kAnswerWaitMs) break;
-    SerialWaitInput(-1, static_cast<int>(kAnswerWaitMs - waited));
+    SerialWaitInput(-1, static_cast<int>(std::min<int64_t>(kWaitSliceMs, kAnswerWaitMs - waited)));
   }
   return answer;
 }
