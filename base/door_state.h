@@ -70,6 +70,9 @@ struct DoorState {
 
   // Link and terminal.
   std::string connectSpeed;  // "LOCAL" exactly for a local call
+  // The speed the drop file itself gave, before its port name made the call
+  // local; a call on standard input and output shows it again.
+  std::string dropFileSpeed;
   std::string lockedSpeed;
   int16_t comPort = 0;
   std::string comPortName;

@@ -9,9 +9,7 @@
 //                  BEL BS TAB LF CR         execute
 //                  anything else            print (CP437 glyph, controls too)
 //   Escape         [                        -> Csi (parameters cleared)
-//                  ESC                      -> Escape again
 //                  0x20-0x2F                -> EscapeIntermediate
-//                  C0 control               execute, stay
 //                  anything else            swallowed -> Ground
 //   EscapeInterm.  0x20-0x2F                collect, stay
 //                  0x30-0x7E                swallowed -> Ground
@@ -23,8 +21,11 @@
 //   Discard        0x40-0x7E                -> Ground, nothing done
 //   Music          0x0E                     -> Ground (end of the tune)
 //                  ESC                      -> Escape (a broken tune)
-//   In Escape, Csi and Discard, ESC restarts a sequence and CAN/SUB abandon
-//   it; other C0 controls are executed where they stand.
+//   anywhere in a sequence (Escape, EscapeInterm., Csi, Discard), before the
+//   state's own rows:
+//                  ESC                      -> Escape (a new sequence)
+//                  CAN SUB                  -> Ground (the sequence abandoned)
+//                  other C0 control         execute, stay
 //
 // The cursor rules are those of the DOS driver: no pending wrap (the
 // character in column 80 is written and the cursor goes straight to column 1
@@ -58,6 +59,7 @@ void AnsiInterpreter::Feed(std::string_view bytes) {
 
 void AnsiInterpreter::Feed(char c) {
   const auto byte = static_cast<uint8_t>(c);
+  if (Anywhere(byte)) return;
   switch (state_) {
     case State::Ground: Ground(byte); break;
     case State::Escape: Escape(byte); break;
@@ -80,6 +82,20 @@ void AnsiInterpreter::Reset() {
   bells_ = 0;
 }
 
+bool AnsiInterpreter::Anywhere(uint8_t byte) {
+  const bool inSequence = state_ == State::Escape || state_ == State::EscapeIntermediate ||
+                          state_ == State::Csi || state_ == State::Discard;
+  if (!inSequence || !IsC0(byte)) return false;
+  if (byte == kEsc) {
+    state_ = State::Escape;
+  } else if (byte == kCan || byte == kSub) {
+    state_ = State::Ground;
+  } else {
+    Execute(byte);
+  }
+  return true;
+}
+
 void AnsiInterpreter::Ground(uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::Escape;
@@ -94,29 +110,15 @@ void AnsiInterpreter::Ground(uint8_t byte) {
 void AnsiInterpreter::Escape(uint8_t byte) {
   if (byte == '[') {
     EnterCsi();
-  } else if (byte == kEsc) {
-    state_ = State::Escape;
   } else if (IsIntermediate(byte)) {
     state_ = State::EscapeIntermediate;
-  } else if (byte == kCan || byte == kSub) {
-    state_ = State::Ground;
-  } else if (IsC0(byte)) {
-    Execute(byte);
   } else {
     state_ = State::Ground;  // the driver knows no ESC x sequence: swallow it
   }
 }
 
 void AnsiInterpreter::EscapeIntermediate(uint8_t byte) {
-  if (byte == kEsc) {
-    state_ = State::Escape;
-  } else if (byte == kCan || byte == kSub) {
-    state_ = State::Ground;
-  } else if (IsC0(byte)) {
-    Execute(byte);
-  } else if (!IsIntermediate(byte)) {
-    state_ = State::Ground;
-  }
+  if (!IsIntermediate(byte)) state_ = State::Ground;
 }
 
 void AnsiInterpreter::EnterCsi() {
@@ -147,24 +149,12 @@ void AnsiInterpreter::Csi(uint8_t byte) {
   } else if (IsFinal(byte)) {
     state_ = State::Ground;
     if (!paramOverflow_) Dispatch(static_cast<char>(byte));
-  } else if (byte == kEsc) {
-    state_ = State::Escape;
-  } else if (byte == kCan || byte == kSub) {
-    state_ = State::Ground;
-  } else if (IsC0(byte)) {
-    Execute(byte);
   }
   // DEL and bytes from 0x80 up are ignored inside a sequence.
 }
 
 void AnsiInterpreter::Discard(uint8_t byte) {
-  if (IsFinal(byte) || byte == kCan || byte == kSub) {
-    state_ = State::Ground;
-  } else if (byte == kEsc) {
-    state_ = State::Escape;
-  } else if (IsC0(byte)) {
-    Execute(byte);
-  }
+  if (IsFinal(byte)) state_ = State::Ground;
 }
 
 void AnsiInterpreter::Music(uint8_t byte) {

@@ -37,6 +37,8 @@ class AnsiInterpreter {
   void Csi(uint8_t byte);
   void Music(uint8_t byte);
   void Discard(uint8_t byte);
+  // The transitions every sequence state shares; true when one was taken.
+  bool Anywhere(uint8_t byte);
   // C0 controls act in every state but music, as in the DEC model.
   void Execute(uint8_t byte);
   void Print(uint8_t byte);

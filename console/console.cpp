@@ -2,23 +2,33 @@
 // keyboard and, when there is one, the view on the sysop's terminal.
 #include "console/console.h"
 
+#include <cerrno>
+
+#include "console/shell_process.h"
 #include "console/terminal_view.h"
 
 namespace door {
 
 namespace {
 
+// The keys of a console without a keyboard: none ever come.
+class NoKeys : public KeySource {
+ public:
+  std::string Poll() override { return ""; }
+};
+
 struct Console {
   ScreenModel screen;
   AnsiInterpreter interpreter{screen};
-  ScriptedKeys scripted;              // the keys when nothing else is installed
-  std::unique_ptr<KeySource> keys;    // installed by a test or by the view
+  NoKeys none;                      // a headless console has no keyboard
+  std::unique_ptr<KeySource> keys;  // installed by the view, or through the seam
   bool keysFromView = false;
   std::unique_ptr<TerminalView> view;
   bool viewAllowed = false;
   int beeps = 0;
+  ShellRunner shell;                  // installed by a test, else the terminal
 
-  KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(scripted); }
+  KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(none); }
 };
 
 Console& TheConsole() {
@@ -107,6 +117,27 @@ bool ConsoleHasView() { return TheConsole().view != nullptr; }
 
 void ConsoleAllowView(bool allowed) { TheConsole().viewAllowed = allowed; }
 
+int ConsoleRunShell(const std::string& program, const std::function<void()>& watch) {
+  Console& c = TheConsole();
+  if (c.shell) return c.shell(program, watch);
+  if (!c.view) return ENXIO;
+  // Whatever happens while it runs, the view comes back.
+  struct SteppedAside {
+    TerminalView& view;
+    explicit SteppedAside(TerminalView& v) : view(v) { view.Suspend(); }
+    ~SteppedAside() { view.Resume(); }
+  };
+  int result = 0;
+  {
+    SteppedAside aside(*c.view);
+    result = RunOnTerminal(c.view->Fd(), program, watch);
+  }
+  c.view->Draw(c.screen);
+  return result;
+}
+
+void ConsoleUseShell(ShellRunner runner) { TheConsole().shell = std::move(runner); }
+
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys) {
   Console& c = TheConsole();
   c.keys = std::move(keys);
@@ -121,10 +152,8 @@ void ConsoleReset() {
   c.interpreter.Reset();
   c.keys.reset();
   c.keysFromView = false;
-  c.scripted = ScriptedKeys();
   c.beeps = 0;
+  c.shell = nullptr;
 }
-
-ScriptedKeys& TestKeys() { return TheConsole().scripted; }
 
 }  // namespace door

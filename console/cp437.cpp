@@ -1,7 +1,5 @@
 #include "console/cp437.h"
 
-#include <iterator>
-
 namespace door {
 
 namespace {
@@ -59,12 +57,14 @@ char32_t Cp437TextToUnicode(uint8_t ch) {
   return kHigh[ch - 0x80];
 }
 
-// Keys are few and far between: a walk over the 128 entries is plenty.
-std::optional<uint8_t> UnicodeToCp437(char32_t u) {
-  if (u < 0x80) return static_cast<uint8_t>(u);
-  for (size_t i = 0; i < std::size(kHigh); ++i)
-    if (kHigh[i] == u) return static_cast<uint8_t>(0x80 + i);
-  return std::nullopt;
+int UnicodeToCp437(char32_t glyph) {
+  if (glyph < 0x80) return static_cast<int>(glyph);
+  // 255 is drawn as a blank but stands for the no-break space.
+  if (glyph == U'\u00A0') return 0xFF;
+  if (glyph == U'\u2302') return 0x7F;
+  for (int ch = 0x80; ch < 0xFF; ++ch)
+    if (kHigh[ch - 0x80] == glyph) return ch;
+  return -1;
 }
 
 char Cp437ToAscii(uint8_t ch) {

@@ -131,7 +131,9 @@ std::optional<uint8_t> Utf8ToCp437::Feed(uint8_t byte) {
   const bool valid = u >= least_ && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
   Reset();
   if (!valid) return std::nullopt;
-  return UnicodeToCp437(u);
+  const int pc = UnicodeToCp437(u);
+  if (pc < 0) return std::nullopt;
+  return static_cast<uint8_t>(pc);
 }
 
 }  // namespace door

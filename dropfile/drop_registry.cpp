@@ -48,7 +48,7 @@ constexpr DropFormat kDropFormats[] = {
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::CallinfoBbs,
      .test = NameTest::EndsWith, .name = "CALLINFO.BBS", .window = 0, .shown = "CALLINFO.BBS",
-     .read = ReaderNotBuilt<DropFileType::CallinfoBbs>, .write = WriterNotBuilt,
+     .read = ReadCallinfoBbs, .write = WriteCallinfoBbs,
      .readerLocation = loc::kChoseCallinfoBbs, .logOffExitCode = kLogOffExitOne,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // 5 was given to no format: never chosen, nothing written back.
@@ -59,12 +59,12 @@ constexpr DropFormat kDropFormats[] = {
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::DorinfoDef,
      .test = NameTest::EndContains, .name = "DORINFO", .window = 13, .shown = "DORINFOx.DEF",
-     .read = ReaderNotBuilt<DropFileType::DorinfoDef>, .write = WriterNotBuilt,
+     .read = ReadDorinfoDef, .write = WriteDorinfoDef,
      .readerLocation = loc::kChoseDorinfoDef, .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::SfdoorsDat,
      .test = NameTest::EndsWith, .name = "SFDOORS.DAT", .window = 0, .shown = "SFDOORS.DAT",
-     .read = ReaderNotBuilt<DropFileType::SfdoorsDat>, .write = WriterNotBuilt,
+     .read = ReadSfdoorsDat, .write = WriteSfdoorsDat,
      .readerLocation = loc::kChoseSfdoorsDat, .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::UserinfoDat,
@@ -93,17 +93,20 @@ constexpr DropFormat kDropFormats[] = {
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
 };
 
-// Each type has at most one row, and a row that a name can choose can be read.
+// Each type has at most one row, and a row that a name can choose has a name.
+// (That such a row also has a reader is checked by the tests: comparing a
+// function pointer with null is no constant expression under the
+// sanitizers.)
 constexpr bool RowsWellFormed() {
   for (size_t i = 0; i < std::size(kDropFormats); ++i) {
     const DropFormat& row = kDropFormats[i];
-    if (row.test != NameTest::Never && (row.read == nullptr || row.name.empty())) return false;
+    if (row.test != NameTest::Never && row.name.empty()) return false;
     for (size_t j = i + 1; j < std::size(kDropFormats); ++j)
       if (kDropFormats[j].type == row.type) return false;
   }
   return true;
 }
-static_assert(RowsWellFormed(), "one row per type; every named row has a reader");
+static_assert(RowsWellFormed(), "one row per type; every named row has a name");
 
 }  // namespace
 

@@ -24,6 +24,7 @@ enum CommType : int16_t { kLocal = 0, kSerial = 1, kTelnet = 2 };
 // damaged line can never read as "LOCAL" and turn a remote call local.
 void ReadBaudRate(const std::string& line) {
   ds.connectSpeed = std::to_string(NumericValue32(line));
+  ds.dropFileSpeed = ds.connectSpeed;
   ds.lockedSpeed = ds.connectSpeed;
 }
 

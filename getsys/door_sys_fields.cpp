@@ -9,6 +9,7 @@ namespace door::doorsys {
 void ReadSpeed(const std::string& line) {
   ds.doorSysSpeed = line;
   ds.connectSpeed = line;
+  ds.dropFileSpeed = line;
 }
 
 void ReadLastCallDate(const std::string& line) {

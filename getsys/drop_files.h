@@ -59,5 +59,10 @@ void SetLoginTimeToNow();
 // cannot be opened ends through CheckDropFile (error 53 at 30), a number
 // that does not fit its field ends in error 6 at 30.
 void ReadDoorSys();
+// ReadCallinfoBbs (location 20), ReadDorinfoDef (40) and ReadSfdoorsDat
+// (120) read dropFilePath the same way under their own trap locations.
+void ReadCallinfoBbs();
+void ReadDorinfoDef();
+void ReadSfdoorsDat();
 
 }  // namespace door

@@ -88,6 +88,13 @@ std::string WriteFlagYN() {
   return ds.*Member != 0 ? "Y" : "N";
 }
 
+// A line that some BBSes leave out: read only when it holds something, so an
+// empty or missing line keeps the value the door already had.
+template <LineReader Read>
+void ReadUnlessEmpty(const std::string& line) {
+  if (!line.empty()) Read(line);
+}
+
 }  // namespace codec
 
 template <auto Member>
@@ -96,5 +103,9 @@ template <auto Member>
 inline constexpr LineCodec Number{codec::ReadNumber<Member>, codec::WriteNumber<Member>};
 template <auto Member>
 inline constexpr LineCodec FlagYN{codec::ReadFlagYN<Member>, codec::WriteFlagYN<Member>};
+// A text line that may be empty or missing; it is written back either way.
+template <auto Member>
+inline constexpr LineCodec OptionalText{codec::ReadUnlessEmpty<codec::ReadText<Member>>,
+                                        codec::WriteText<Member>};
 
 }  // namespace door

@@ -249,17 +249,16 @@ bool LinkOnCommandLine(const CallerOptions& options) {
 // With /FD (or /S<n>) the caller is on the link the command line names
 // whatever port the drop file names: some Unix boards write "COM0:" for
 // every caller, who is on a pty. Only LOCAL on the command line makes such a
-// call local. A DOOR.SYS whose port alone made the speed "LOCAL" shows its
-// own speed again.
+// call local. A drop file whose port alone made the speed "LOCAL" shows its
+// own speed again (and a format that writes the speed back, such as
+// CALLINFO.BBS's speed code, then gives the board back what it wrote).
 void DecideLocalMode(const CallerOptions& options) {
   if (!LinkOnCommandLine(options)) {
     ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
     return;
   }
   ds.localMode = 0;
-  if (ds.dropFileType == DropFileType::DoorSys && ds.connectSpeed == "LOCAL" && !ds.doorSysSpeed.empty()) {
-    ds.connectSpeed = ds.doorSysSpeed;
-  }
+  if (ds.connectSpeed == "LOCAL" && !ds.dropFileSpeed.empty()) ds.connectSpeed = ds.dropFileSpeed;
 }
 
 }  // namespace

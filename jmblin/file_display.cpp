@@ -1,12 +1,7 @@
 // Showing files to the caller: raw ANSI screens in blocks, text a page at a time.
 #include "jmblin/file_display.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +17,7 @@
 #include "support/failure.h"
 #include "support/files.h"
 #include "support/sauce_record.h"
+#include "support/shared_file.h"
 #include "support/text.h"
 #include "support/trap_locations.h"
 
@@ -30,7 +26,6 @@ namespace door {
 namespace {
 
 constexpr int64_t kRawBlock = 256;
-constexpr size_t kLineBlock = 4096;
 constexpr int kLinesPerPage = 21;
 constexpr int16_t kCallerRows = 23;
 // An animation goes out in one piece; only a file far beyond any screen's
@@ -183,18 +178,26 @@ void ShowLines(SharedFile& file, int16_t mode) {
   }
 }
 
+// The start both displays share: the name is trimmed in the caller's
+// variable, and a file that cannot be opened is answered with "File not
+// found!" (false).
+bool CanShow(std::string& name) {
+  name = BlanksTrimmed(name);
+  if (FileCanOpen(name) == 0) {
+    FileNotFound();
+    return false;
+  }
+  CarrierStepBoundary();
+  return true;
+}
+
 }  // namespace
 
 void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
   // No checkpoints of its own: a failure here reports location 0, not the
   // location its caller had reached.
   TrapScope scope(loc::kNone);
-  name = BlanksTrimmed(name);
-  if (FileCanOpen(name) == 0) {
-    FileNotFound();
-    return;
-  }
-  CarrierStepBoundary();
+  if (!CanShow(name)) return;
   bool opened = false;
   {
     const WholeScreenWindow window;
@@ -216,12 +219,7 @@ void ShowRawFile(std::string& name, int16_t endMode, int16_t interruptible) {
 
 void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
   TrapScope scope(loc::kShowFile);
-  name = BlanksTrimmed(name);
-  if (FileCanOpen(name) == 0) {
-    FileNotFound();
-    return;
-  }
-  CarrierStepBoundary();
+  if (!CanShow(name)) return;
   if (mode == 1)
     ClearScreen(0);
   else
@@ -246,88 +244,6 @@ void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
   file.Close();
   CarrierStepBoundary();
   if (pauseAtEnd == 1) PressEnter();
-}
-
-// ---- the shared display file ----
-
-SharedFile::SharedFile(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return;
-  const std::string path = ResolvePath(name);
-  if (path.empty()) return;
-  // Non-blocking, so that a FIFO under a page's name cannot hang the open;
-  // only regular files are shown.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return;
-  }
-  fd_ = fd;
-  size_ = static_cast<int64_t>(st.st_size);
-}
-
-SharedFile::~SharedFile() { Close(); }
-
-void SharedFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-std::string SharedFile::ReadAt(int64_t offset, size_t count) {
-  std::string bytes(count, '\0');
-  size_t got = 0;
-  while (fd_ >= 0 && got < count) {
-    const ssize_t n = ::pread(fd_, bytes.data() + got, count - got,
-                              static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) FailFromErrno(errno);
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
-bool SharedFile::Fill() {
-  if (fd_ < 0 || end_) return false;
-  buf_.resize(kLineBlock);
-  pos_ = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd_, buf_.data(), kLineBlock);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) FailFromErrno(errno);
-    buf_.resize(static_cast<size_t>(n));
-    if (n == 0) end_ = true;
-    return n > 0;
-  }
-}
-
-bool SharedFile::ReadLine(std::string& line) {
-  line.clear();
-  bool any = false;
-  for (;;) {
-    if (pos_ < buf_.size()) {
-      any = true;
-      const size_t lf = buf_.find('\n', pos_);
-      if (lf != std::string::npos) {
-        line.append(buf_, pos_, lf - pos_);
-        pos_ = lf + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-      }
-      line.append(buf_, pos_, std::string::npos);
-      pos_ = buf_.size();
-    }
-    if (!Fill()) return any;
-  }
-}
-
-void SharedFile::Rewind() {
-  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) FailFromErrno(errno);
-  buf_.clear();
-  pos_ = 0;
-  end_ = false;
 }
 
 }  // namespace door

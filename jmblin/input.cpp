@@ -239,6 +239,10 @@ Outcome Pass(InputCall& call) {
         return Outcome::Finish;
       case SysopKeyResult::Return:
         return Outcome::Return;
+      case SysopKeyResult::Resumed:
+        // The chat or shell was no wait for this answer.
+        call.startSecond = SecondsOfDay();
+        break;
       case SysopKeyResult::Nothing:
         break;
     }

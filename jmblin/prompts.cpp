@@ -30,6 +30,22 @@ struct TrackedCursor {
   }
 };
 
+// What both prompts do once they are shown: wait for the answer (the input's
+// own line break suppressed), then take the prompt off the ANSI caller's
+// bottom row and put the tracked cursor back where it was.
+void AwaitAnswer(bool ansi, const TrackedCursor& before, const InputOptions& input) {
+  CarrierStepBoundary();
+
+  ds.suppressInputNewline = 1;
+  GetInput(input);
+  CarrierStepBoundary();
+
+  if (ansi) {
+    ClearToEol(kPromptRow, 1, 0);
+    before.Restore();
+  }
+}
+
 }  // namespace
 
 void PressEnter() {
@@ -41,21 +57,13 @@ void PressEnter() {
   const TrackedCursor before;
   if (ansi) {
     ClearToEol(kPromptRow, 1, 0);
-    ColorPrint(" Press (%}ENTER}) to Continue ", {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
+    ColorPrint(" Press (%}ENTER}) to Continue ",
+               {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
   } else {
     if (ds.cursorRow < kPromptRow) NewLines(1);
     ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
-  CarrierStepBoundary();
-
-  ds.suppressInputNewline = 1;
-  GetInput({.echoFg = 0, .promptFg = 11});
-  CarrierStepBoundary();
-
-  if (ansi) {
-    ClearToEol(kPromptRow, 1, 0);
-    before.Restore();
-  }
+  AwaitAnswer(ansi, before, {.echoFg = 0, .promptFg = 11});
 }
 
 void MorePrompt() {
@@ -68,21 +76,14 @@ void MorePrompt() {
   const bool ansi = AnsiCaller();
   const TrackedCursor before;
   if (ansi) {
-    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
+    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+               {.fg = 12, .row = kPromptRow, .col = 1, .centre = true, .spans = true});
   } else {
     if (ds.cursorRow < kPromptRow) NewLines(1);
-    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", {.fg = 15, .newline = true});
+    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+               {.fg = 15, .newline = true});
   }
-  CarrierStepBoundary();
-
-  ds.suppressInputNewline = 1;
-  GetInput({.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11});
-  CarrierStepBoundary();
-
-  if (ansi) {
-    ClearToEol(kPromptRow, 1, 0);
-    before.Restore();
-  }
+  AwaitAnswer(ansi, before, {.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11});
 }
 
 }  // namespace door

@@ -14,6 +14,7 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/shared_file.h"
 #include "support/text.h"
 #include "support/trap_locations.h"
 

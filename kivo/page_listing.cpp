@@ -15,6 +15,7 @@
 #include "support/dos_services.h"
 #include "support/failure.h"
 #include "support/sauce_record.h"
+#include "support/shared_file.h"
 
 namespace door::kivo {
 

@@ -19,4 +19,14 @@ void WriteDoorSys();
 // How many lines WriteDoorSys writes for the current DoorState: 32, 33 or 52.
 size_t DoorSysLineCount();
 
+// Rewrites dropFilePath as CALLINFO.BBS under the trap at location 22:
+// always all 36 lines.
+void WriteCallinfoBbs();
+// Rewrites dropFilePath as DORINFOx.DEF under the trap at location 41:
+// lines 1-12, then 13 when optionalLastLine is not empty.
+void WriteDorinfoDef();
+// Rewrites dropFilePath as SFDOORS.DAT under the trap at location 121:
+// lines 1-32, then 33 when optionalLastLine is not empty.
+void WriteSfdoorsDat();
+
 }  // namespace door

@@ -3,8 +3,11 @@
 # tests. Quick when everything is there: only missing packages are fetched.
 set -euo pipefail
 
+# clang-14 and libclang-rt-14-dev: the compiler and libFuzzer runtime of the
+# fuzz targets.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev
-          libbenchmark-dev python3 python3-pexpect tmux)
+          libbenchmark-dev python3 python3-pexpect tmux
+          clang-14 libclang-rt-14-dev)
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -62,8 +63,12 @@ std::unique_ptr<LinkBackend> MakeFossilLink();
 std::unique_ptr<LinkBackend> MakeUartLink();
 // The connected telnet socket the BBS handed over (telnet mode).
 std::unique_ptr<LinkBackend> MakeTelnetLink();
-// The in-memory link over a TestLink record that the caller keeps alive.
-std::unique_ptr<LinkBackend> MakeTestLinkBackend(TestLink& link);
+// Makes the backend of every later open instead of the three above (the seam
+// through which the tests put in their in-memory link); an empty factory puts
+// the real ones back. A link let go by a port refresh is taken up again by
+// the backend it had.
+using LinkBackendFactory = std::function<std::unique_ptr<LinkBackend>(const LinkSettings&)>;
+void SetLinkBackendFactory(LinkBackendFactory factory);
 
 // True once a termination signal has arrived (SIGHUP: the BBS hung up the
 // terminal it gave us; SIGTERM, SIGINT, SIGQUIT).

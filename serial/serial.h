@@ -1,9 +1,10 @@
 // The link to the caller, and the carrier-loss event.
 //
-// One interface (serial/link_backend.h), four backends chosen at open:
+// One interface (serial/link_backend.h), three backends chosen at open:
 // FOSSIL mode on standard input and output, UART mode on the device that COMn
 // names (default /dev/ttyS<n-1>), telnet mode on a connected socket that the
-// BBS handed over, and the in-memory test link. Reads never wait; sends wait
+// BBS handed over; a factory put in through SetLinkBackendFactory (the
+// tests' in-memory link) takes their place. Reads never wait; sends wait
 // only as flow control requires and drop the rest when the carrier goes. A
 // peer that went away (end of file, EIO, EPIPE, ECONNRESET, a hang-up) is a
 // lost carrier, never a crash.
@@ -76,29 +77,11 @@ void SerialSetSendStallLimitMs(int ms);
 // Waits until the link or otherFd (the local keyboard; -1 for none) has input,
 // or timeoutMs passes, through the clock. True when input is waiting.
 bool SerialWaitInput(int otherFd, int timeoutMs);
-// Descriptor of the link's input, -1 when none (the test link has none).
+// Descriptor of the link's input, -1 when none.
 int SerialInputFd();
 
-// The in-memory link for tests. UseTestLink installs it as the backend that
-// every later SerialOpen reopens, and opens it; a second call returns the same
-// link (reopened if it was closed). A FOSSIL open answers fossilAnswer and
-// leaves the link closed unless that is kFossilSignature. After SerialClose, sent and
-// the counters stay readable until SerialReset.
-struct TestLink {
-  std::string incoming;  // bytes the caller will send, read from the front
-  std::string sent;      // every byte the door sent
-  bool carrier = true;
-  bool dtr = true;
-  bool open = false;
-  int opens = 0, closes = 0, purges = 0;  // opens counts every attempt
-  int16_t fossilAnswer = kFossilSignature;  // what a FOSSIL open answers
-  // Bytes SerialSend still delivers before the carrier drops, counted down
-  // across sends; -1 (never) again once it has dropped.
-  int64_t dropCarrierAfter = -1;
-};
-TestLink& UseTestLink();
-// Closes the link, removes any test link, switches the event off and forgets
-// a SIGHUP (fresh state for a test).
+// The link as at program start: closed, the real backends chosen again (no
+// backend factory), the event off, a termination signal forgotten.
 void SerialReset();
 
 // The carrier-loss event.

@@ -1,6 +1,7 @@
 // The serial operations: open state, carrier rules and the chosen backend.
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "serial/caller_charset.h"
 #include "serial/link_backend.h"
@@ -35,9 +36,8 @@ std::unique_ptr<LinkBackend> MakeBackend(LinkMode mode) {
 
 struct SerialLink {
   LinkState state = LinkState::Closed;
-  std::unique_ptr<TestLink> testLink;
-  std::unique_ptr<LinkBackend> testBackend;  // lives as long as testLink
-  std::unique_ptr<LinkBackend> realBackend;
+  LinkBackendFactory factory;
+  std::unique_ptr<LinkBackend> backend;
   LinkBackend* active = nullptr;
   LinkMode activeMode = LinkMode::Uart;  // the mode the active backend was opened in
   int32_t activeSocket = -1;
@@ -68,12 +68,8 @@ void OpenLink(const LinkSettings& settings, int16_t& answer) {
                       link.activeMode == mode && link.activeSocket == settings.socket;
   if (!resume) {
     SerialClose();
-    if (link.testBackend) {
-      link.active = link.testBackend.get();
-    } else {
-      link.realBackend = MakeBackend(mode);
-      link.active = link.realBackend.get();
-    }
+    link.backend = link.factory ? link.factory(settings) : MakeBackend(mode);
+    link.active = link.backend.get();
     link.activeMode = mode;
     link.activeSocket = settings.socket;
     link.charset.Restart();
@@ -89,7 +85,7 @@ void OpenLink(const LinkSettings& settings, int16_t& answer) {
   if (resume) link.active->Close();
   link.state = LinkState::Failed;
   link.active = nullptr;
-  link.realBackend.reset();
+  link.backend.reset();
 }
 
 }  // namespace
@@ -130,7 +126,7 @@ void SerialClose() {
   if (IsOpen() || link.state == LinkState::Suspended) link.active->Close();
   link.state = LinkState::Closed;
   link.active = nullptr;
-  link.realBackend.reset();
+  link.backend.reset();
 }
 
 bool SerialIsOpen() { return IsOpen(); }
@@ -182,24 +178,11 @@ bool SerialWaitInput(int otherFd, int timeoutMs) {
 
 int SerialInputFd() { return IsOpen() ? link.active->InputFd() : -1; }
 
-TestLink& UseTestLink() {
-  if (!link.testLink) {
-    SerialClose();
-    link.testLink = std::make_unique<TestLink>();
-    link.testBackend = MakeTestLinkBackend(*link.testLink);
-  }
-  if (!IsOpen() || link.active != link.testBackend.get()) {
-    SerialClose();
-    int16_t word = 0;
-    SerialOpen(1, word, 0, 0, 0, 3, 0);
-  }
-  return *link.testLink;
-}
+void SetLinkBackendFactory(LinkBackendFactory factory) { link.factory = std::move(factory); }
 
 void SerialReset() {
   SerialClose();
-  link.testBackend.reset();
-  link.testLink.reset();
+  link.factory = nullptr;
   link.lastFailure = {};
   link.stallLimitMs = kDefaultStallLimitMs;
   link.charset = CallerCharset{};

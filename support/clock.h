@@ -1,12 +1,12 @@
 // The clock: time of day, date, delays and waits.
 //
 // Every routine takes the time and sleeps through the one clock object, so
-// that tests can swap in a ManualClock and run a call across midnight, a
-// five-minute chat or a 180-second time-out in microseconds.
+// that tests can swap in a clock of their own (SetClock) and run a call
+// across midnight, a five-minute chat or a 180-second time-out in
+// microseconds.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -33,29 +33,6 @@ class SystemClock : public Clock {
  public:
   DateTime Now() override;
   bool WaitReadable(std::span<const int> fds, int ms) override;
-};
-
-// A clock that moves only when told, or by the time a routine waits.
-class ManualClock : public Clock {
- public:
-  explicit ManualClock(DateTime start = {});
-  DateTime Now() override;
-  // Never blocks: advances the time by ms (then runs onWait) and reports
-  // nothing readable.
-  bool WaitReadable(std::span<const int> fds, int ms) override;
-  void Set(int hour, int minute, int second);
-  void SetDate(int year, int month, int day);
-  void AdvanceMs(int64_t ms);
-  void AdvanceSeconds(int64_t s) { AdvanceMs(s * 1000); }
-  int64_t ElapsedMs() const { return elapsedMs_; }
-  // Called after every wait, with the clock already advanced: tests use it to
-  // script keys and link bytes that arrive while the door waits.
-  std::function<void(ManualClock&)> onWait;
-
- private:
-  DateTime base_;
-  int64_t offsetMs_ = 0;  // from base_
-  int64_t elapsedMs_ = 0;
 };
 
 Clock& TheClock();

@@ -12,7 +12,7 @@ namespace door {
 
 namespace {
 
-int16_t dosMajorForTest = 0;
+DosVersionQuery dosVersionQuery = nullptr;
 
 constexpr int kMsPerUnit = 1000;  // one unit is about a second
 constexpr int kKeyPollMs = 50;
@@ -109,12 +109,15 @@ void FlushLocalKeys() {
 // Linux offers every service the door needs from DOS 3 on; it answers as a
 // late DOS would.
 void DosVersion(int16_t& major, int16_t& minor) {
+  if (dosVersionQuery != nullptr) {
+    dosVersionQuery(major, minor);
+    return;
+  }
   major = 7;
   minor = 0;
-  if (dosMajorForTest != 0) major = dosMajorForTest;
 }
 
-void SetDosVersionForTest(int16_t major) { dosMajorForTest = major; }
+void SetDosVersionQuery(DosVersionQuery query) { dosVersionQuery = query; }
 
 void SetExitCode(int16_t code) { SetExitCodeValue(code & 0xFF); }
 

@@ -30,8 +30,10 @@ int16_t FileExists(std::string_view name);
 int16_t FileCanOpen(std::string_view name);
 void FlushLocalKeys();
 void DosVersion(int16_t& major, int16_t& minor);
-// Tests make DosVersion answer another major version (0 = the platform's).
-void SetDosVersionForTest(int16_t major);
+// Replaces what DosVersion answers (the seam through which tests ask for an
+// old DOS); nullptr puts back the platform's answer.
+using DosVersionQuery = void (*)(int16_t& major, int16_t& minor);
+void SetDosVersionQuery(DosVersionQuery query);
 void SetExitCode(int16_t code);
 int32_t SecondsOfDay();
 // Seconds from a SecondsOfDay stamp to now. A stamp from before midnight

@@ -40,7 +40,10 @@ inline constexpr int16_t kSfdoorsDatReader = 120;
 inline constexpr int16_t kDoor32SysReader = 33;
 
 // The drop-file writers.
+inline constexpr int16_t kCallinfoBbsWriter = 22;
 inline constexpr int16_t kDoorSysWriter = 31;
+inline constexpr int16_t kDorinfoDefWriter = 41;
+inline constexpr int16_t kSfdoorsDatWriter = 121;
 
 // Entries of the framework's routines.
 inline constexpr int16_t kCheckCarrier = 9901;

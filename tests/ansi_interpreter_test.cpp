@@ -112,6 +112,16 @@ const Case kCases[] = {
     {"EscCharsetDesignationSwallowed", "\x1b(BAB", 1, 3, {{1, 1, "AB "}}, {}},
     {"TruncatedSequenceThenText", "\x1b[1;3Hello", 1, 7, {{1, 1, "  ello"}}, {}},
     {"CancelAbandonsSequence", "\x1b[1;\x18" "AB", 1, 3, {{1, 1, "AB "}}, {}},
+    // The transitions every sequence state shares: CAN and SUB abandon the
+    // sequence, ESC starts a new one, another control runs where it stands.
+    {"CancelInEscape", "\x1b\x18" "AB", 1, 3, {{1, 1, "AB "}}, {}},
+    {"SubInEscapeIntermediate", "\x1b \x1a" "AB", 1, 3, {{1, 1, "AB "}}, {}},
+    {"SubInCsi", "\x1b[2\x1a" "AB", 1, 3, {{1, 1, "AB "}}, {}},
+    {"CancelInDiscard", "\x1b[:\x18" "AB", 1, 3, {{1, 1, "AB "}}, {}},
+    {"EscRestartsFromEscapeIntermediate", "\x1b \x1b[3CX", 1, 5, {{1, 1, "   X "}}, {}},
+    {"EscRestartsFromDiscard", "\x1b[:\x1b[3CX", 1, 5, {{1, 1, "   X "}}, {}},
+    {"ControlRunsInEscapeIntermediate", "AB\x1b \rCD", 1, 2, {{1, 1, "DB"}}, {}},
+    {"ControlRunsInDiscard", "AB\x1b[:\rmX", 1, 2, {{1, 1, "XB"}}, {}},
     {"HighBytesInsideSequenceIgnored", "\x1b[\xb0" "34mX", 1, 2, {{1, 1, "X "}}, {{1, 1, 0x01}}},
     {"ControlInsideSequenceActs", "\x1b[2\r;3HX", 2, 4, {{2, 3, "X"}}, {}},
 };

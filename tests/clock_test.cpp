@@ -8,6 +8,7 @@
 
 #include "support/clock.h"
 #include "support/dos_services.h"
+#include "support/test_clock.h"
 
 namespace door {
 namespace {

@@ -95,7 +95,7 @@ const std::vector<DecodeCase> kDecodeCases = {
     {"AccentedLetters", "\u00e9\u00fc\u00c7", "\x82\x81\x80"},
     {"DrawingCharacter", "\u2550", "\xcd"},
     {"NoCp437Form", "a\u20ac\U0001F600b", "ab"},
-    {"ControlGlyphsAreNotKeys", "\u263a\u2302\u25d8", ""},
+    {"ControlGlyphsAreNotKeys", "\u263a\u25d8\u2665", ""},
     {"OverlongTwoByte", "\xc0\x80" "a\xc1\xbf", "a"},
     {"OverlongThreeByte", "\xe0\x80\x80" "a", "a"},
     {"Surrogate", "\xed\xa0\x80" "a", "a"},

@@ -24,11 +24,6 @@ namespace {
 
 class DoorExitTest : public DoorTest {
  protected:
-  void TearDown() override {
-    SetCommandTail("");
-    DoorTest::TearDown();
-  }
-
   // A remote caller announced in DOOR.SYS, its link opened by start-up.
   TestLink& DoorSysCaller() {
     TestLink& link = RemoteAnsiCaller();

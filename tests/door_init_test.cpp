@@ -35,7 +35,6 @@ class DoorInitTest : public DoorTest {
   }
   void TearDown() override {
     ClearEnv();
-    SetCommandTail("");
     DoorTest::TearDown();
   }
   static void ClearEnv() {

@@ -13,6 +13,7 @@
 
 #include "base/door_state.h"
 #include "case_names.h"
+#include "line_file_test.h"
 #include "display/status_line.h"
 #include "getsys/door_sys_table.h"
 #include "getsys/drop_files.h"
@@ -80,33 +81,11 @@ const std::vector<std::string> kFullFile = {
     "4",                  // 52 messages left
 };
 
-std::string Join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-  std::string s;
-  for (const std::string& line : lines) s += line + end;
-  return s;
-}
-
-// The written file as lines, every one required to end in CR LF.
-std::vector<std::string> WrittenLines(const std::string& content) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < content.size()) {
-    const size_t end = content.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "last line has no CR LF";
-    if (end == std::string::npos) break;
-    EXPECT_EQ(content.substr(start, end - start).find('\n'), std::string::npos)
-        << "a lone LF inside line " << lines.size() + 1;
-    lines.push_back(content.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 class DoorSysTest : public DoorTest {
  protected:
   // Writes the lines as DOOR.SYS in the temp directory and reads it.
   void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    WriteFile("DOOR.SYS", Join(lines, end));
+    WriteFile("DOOR.SYS", JoinLines(lines, end));
     ds.dropFilePath = "DOOR.SYS";
     ReadDoorSys();
   }
@@ -118,7 +97,7 @@ class DoorSysTest : public DoorTest {
   }
   std::vector<std::string> WriteBack() {
     WriteDoorSys();
-    return WrittenLines(ReadFile("DOOR.SYS"));
+    return CrLfLines(ReadFile("DOOR.SYS"));
   }
 };
 
@@ -176,14 +155,6 @@ TEST_F(DoorSysTest, FullFileFillsTheRecord) {
 }
 
 // After a call, only the lines of what changed differ from what was read.
-struct WriteBackCase {
-  const char* name;
-  std::function<void()> change;
-  std::map<int, std::string> changedLines;
-};
-
-void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
-
 class DoorSysWriteBack : public DoorSysTest,
                          public ::testing::WithParamInterface<WriteBackCase> {};
 
@@ -406,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, DoorSysPort,
 TEST_F(DoorSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
   std::vector<std::string> lines = kFullFile;
   lines[15] = "40000";  // times on is a 16-bit field
-  WriteFile("DOOR.SYS", Join(lines));
+  WriteFile("DOOR.SYS", JoinLines(lines, "\r\n"));
   ds.dropFilePath = "DOOR.SYS";
   try {
     ReadDoorSys();
@@ -419,7 +390,7 @@ TEST_F(DoorSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
 
 TEST_F(DoorSysTest, LowerCaseFileFoundAndReplacedInPlace) {
   std::filesystem::create_directory(dir() / "node1");
-  WriteFile("node1/door.sys", Join(kFullFile));
+  WriteFile("node1/door.sys", JoinLines(kFullFile, "\r\n"));
   ds.dropFilePath = "NODE1\\DOOR.SYS";
   ReadDoorSys();
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
@@ -428,7 +399,7 @@ TEST_F(DoorSysTest, LowerCaseFileFoundAndReplacedInPlace) {
   WriteDoorSys();
   std::vector<std::string> expected = kFullFile;
   expected[18] = "33";
-  EXPECT_EQ(ReadFile("node1/door.sys"), Join(expected));
+  EXPECT_EQ(ReadFile("node1/door.sys"), JoinLines(expected, "\r\n"));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir() / "node1"))
     names.push_back(entry.path().filename().string());
@@ -436,7 +407,7 @@ TEST_F(DoorSysTest, LowerCaseFileFoundAndReplacedInPlace) {
 }
 
 TEST_F(DoorSysTest, FailedWriteLeavesTheOldFileWhole) {
-  const std::string original = Join(kFullFile);
+  const std::string original = JoinLines(kFullFile, "\r\n");
   ReadLines(kFullFile);
   ds.timeLeft = 5;
 

@@ -129,6 +129,15 @@ TEST(DropFileTypeTest, ChoosesByTheEndOfTheUpperCasedPath) {
   }
 }
 
+// A row that a name can choose but that has no reader would crash the first
+// call that names such a file.
+TEST(DropFileTypeTest, EveryRowANameCanChooseHasAReader) {
+  for (const DropFormat& row : DropFormats()) {
+    if (row.test == NameTest::Never) continue;
+    EXPECT_NE(row.read, nullptr) << row.shown;
+  }
+}
+
 // ---- line reading and conversions ----
 
 class DropRulesTest : public DoorTest {};
@@ -261,9 +270,8 @@ struct UnreadCase {
 TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
   const UnreadCase cases[] = {
       {"PCBOARD.SYS", DropFileType::PcboardSys},   {"USERS.SYS", DropFileType::UsersSys},
-      {"CALLINFO.BBS", DropFileType::CallinfoBbs}, {"DORINFOx.DEF", DropFileType::DorinfoDef},
-      {"SFDOORS.DAT", DropFileType::SfdoorsDat},   {"USERINFO.DAT", DropFileType::UserinfoDat},
-      {"GTUSER.BBS", DropFileType::GtuserBbs},     {"TRIBBS.SYS", DropFileType::TribbsSys},
+      {"USERINFO.DAT", DropFileType::UserinfoDat}, {"GTUSER.BBS", DropFileType::GtuserBbs},
+      {"TRIBBS.SYS", DropFileType::TribbsSys},
   };
   for (const UnreadCase& c : cases) {
     ResetDoorState();
@@ -300,7 +308,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 4, 6, 7, 8, 10, 12, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 8, 10, 12, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);

@@ -14,6 +14,7 @@
 #include "sauce_bytes.h"
 #include "serial/serial.h"
 #include "support/failure.h"
+#include "support/shared_file.h"
 
 namespace door::test {
 namespace {

@@ -16,6 +16,7 @@
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/dos_services.h"
+#include "support/test_clock.h"
 
 namespace door::test {
 namespace {

@@ -15,6 +15,9 @@
 #include "console/console.h"
 #include "serial/serial.h"
 #include "support/clock.h"
+#include "support/test_clock.h"
+#include "support/test_keys.h"
+#include "support/test_link.h"
 
 namespace door::test {
 

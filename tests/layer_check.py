@@ -13,7 +13,8 @@ import pathlib
 import re
 import sys
 
-# folder -> level; the tests and benchmarks sit on top and may use anything.
+# folder -> level; the tests and benchmarks sit on top and may use anything,
+# the fuzz targets above them use the test doubles too.
 LEVELS = {
     "console": 0,
     "support": 1,
@@ -30,6 +31,7 @@ LEVELS = {
     "kivo": 10,
     "tests": 11,
     "bench": 11,
+    "fuzz": 12,  # uses the test doubles of tests/support/
 }
 
 # The folder whose library is built under another name.

@@ -20,8 +20,8 @@
 #include "base/door_state.h"
 #include "jmblin/time_watch.h"
 #include "serial/serial.h"
-#include "support/dos_services.h"
 #include "support/door_test.h"
+#include "support/dos_services.h"
 
 namespace door::test {
 namespace {

@@ -333,6 +333,25 @@ def check_call_records(door_dir, page_count, caller_name=b"DANA WHITFIELD"):
     check(door_sys[17] == b"3600", f"DOOR.SYS line 18 kept: {door_sys[17]!r}")
 
 
+def checked_reading_call(kivo, demo_dir, argv, stdio, env=None):
+    """The reading call of run_caller_session by a fresh pty caller, checked:
+    exit code 0 and the call's records. stdio(caller) gives the door's
+    standard input and output, env(caller) (when given) its environment; the
+    door's directory is removed afterwards."""
+    caller = PtyCaller()
+    door_dir = None
+    try:
+        stdin, stdout = stdio(caller)
+        code, door_dir, pages = run_caller_session(
+            kivo, demo_dir, argv, stdin, stdout, caller, env(caller) if env else None)
+        check(code == 0, f"exit code {code}")
+        check_call_records(door_dir, pages)
+    finally:
+        caller.close()
+        if door_dir:
+            shutil.rmtree(work_dir(door_dir), ignore_errors=True)
+
+
 def main(test):
     """Runs test(kivo, demo_dir) and maps its outcome to an exit code."""
     kivo, demo_dir = args()

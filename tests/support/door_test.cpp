@@ -3,21 +3,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/dos_services.h"
-#include "support/failure.h"
+#include "jmblin/program_state.h"
 
 namespace door::test {
 
 void DoorTest::SetUp() {
-  ResetDoorState();
-  ConsoleReset();
-  SerialReset();
-  CarrierEventOff();
+  ResetProgramState();
+  UseFreshTestKeys();
   auto clock = std::make_unique<ManualClock>(DateTime{1994, 12, 21, 14, 5, 9});
   clock_ = clock.get();
   SetClock(std::move(clock));
-  SetExitCodeValue(0);
-  SetDosVersionForTest(0);
   oldDir_ = std::filesystem::current_path();
   char tmpl[] = "/tmp/doortest.XXXXXX";
   dir_ = mkdtemp(tmpl);
@@ -28,9 +23,8 @@ void DoorTest::TearDown() {
   std::filesystem::current_path(oldDir_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
-  SerialReset();
-  CarrierEventOff();
-  SetClock(nullptr);
+  ResetProgramState();
+  clock_ = nullptr;
 }
 
 TestLink& DoorTest::OpenTestLink() { return UseTestLink(); }

@@ -1,11 +1,13 @@
-// The common test fixture: a fresh door record, a headless console with a
-// scripted keyboard, the in-memory link (not open until a test opens it), a
-// manual clock at 12-21-1994 14:05:09 and a temporary current directory.
+// The common test fixture: the program as at its start (ResetProgramState),
+// with the test doubles put in through their seams: a scripted keyboard, the
+// in-memory link (not open until a test opens it), a manual clock at
+// 12-21-1994 14:05:09; and a temporary current directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,17 @@
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/failure.h"
+#include "support/test_clock.h"
+#include "support/test_dos_version.h"
+#include "support/test_keys.h"
+#include "support/test_link.h"
+
+namespace door {
+
+// A drop-file type in a test's message: its number.
+inline void PrintTo(DropFileType type, std::ostream* os) { *os << static_cast<int>(type); }
+
+}  // namespace door
 
 namespace door::test {
 

@@ -1,12 +1,26 @@
-// The in-memory link for tests: scripted input, captured output.
+#include "support/test_link.h"
+
+#include <memory>
+#include <utility>
+
 #include "serial/link_backend.h"
 
 namespace door {
 namespace {
 
+// The backend over the test's record; the record outlives every backend made
+// over it, and goes when SerialReset drops the factory and the last backend.
 class TestLinkBackend : public LinkBackend {
  public:
-  explicit TestLinkBackend(TestLink& link) : link_(link) {}
+  explicit TestLinkBackend(std::shared_ptr<TestLink> record)
+      : record_(std::move(record)), link_(*record_) {
+    ++liveBackends;
+  }
+  ~TestLinkBackend() override { --liveBackends; }
+  TestLinkBackend(const TestLinkBackend&) = delete;
+  TestLinkBackend& operator=(const TestLinkBackend&) = delete;
+
+  static inline int liveBackends = 0;
 
   // A FOSSIL open answers the scripted word; only the signature opens it.
   bool Open(const LinkSettings& settings, int16_t& answer) override {
@@ -66,13 +80,29 @@ class TestLinkBackend : public LinkBackend {
   int InputFd() const override { return -1; }
 
  private:
+  std::shared_ptr<TestLink> record_;
   TestLink& link_;
 };
 
+std::weak_ptr<TestLink> current;
+
 }  // namespace
 
-std::unique_ptr<LinkBackend> MakeTestLinkBackend(TestLink& link) {
-  return std::make_unique<TestLinkBackend>(link);
+TestLink& UseTestLink() {
+  std::shared_ptr<TestLink> record = current.lock();
+  if (!record) {
+    SerialClose();
+    record = std::make_shared<TestLink>();
+    current = record;
+    SetLinkBackendFactory(
+        [record](const LinkSettings&) { return std::make_unique<TestLinkBackend>(record); });
+  }
+  if (!SerialIsOpen() || TestLinkBackend::liveBackends == 0) {
+    SerialClose();
+    int16_t word = 0;
+    SerialOpen(1, word, 0, 0, 0, 3, 0);
+  }
+  return *record;
 }
 
 }  // namespace door

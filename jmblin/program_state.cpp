@@ -1,0 +1,23 @@
+#include "jmblin/program_state.h"
+
+#include "base/door_state.h"
+#include "console/console.h"
+#include "serial/serial.h"
+#include "support/clock.h"
+#include "support/command_tail.h"
+#include "support/dos_services.h"
+#include "support/failure.h"
+
+namespace door {
+
+void ResetProgramState() {
+  ResetDoorState();
+  ConsoleReset();
+  SerialReset();
+  SetClock(nullptr);
+  SetExitCodeValue(0);
+  SetDosVersionQuery(nullptr);
+  SetCommandTail("");
+}
+
+}  // namespace door

@@ -1,0 +1,109 @@
+// Shared by the tests of the line drop files: a file laid down the way
+// Linux boards write it (LF-only lines under a lower-case name), read
+// through the upper-cased path of the configuration, and the file the
+// writer leaves checked line by line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/door_state.h"
+#include "support/door_test.h"
+
+namespace door::test {
+
+// Lines joined, each ended by `end`.
+inline std::string JoinLines(const std::vector<std::string>& lines,
+                             const std::string& end = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// The written file as lines, every one required to end in CR LF.
+inline std::vector<std::string> CrLfLines(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    const size_t end = content.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "last line has no CR LF";
+    if (end == std::string::npos) break;
+    EXPECT_EQ(content.substr(start, end - start).find('\n'), std::string::npos)
+        << "a lone LF inside line " << lines.size() + 1;
+    lines.push_back(content.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The lines with some of them replaced (1-based line numbers); a line
+// beyond the end lengthens the file, the lines between empty.
+inline std::vector<std::string> WithLines(std::vector<std::string> lines,
+                                          const std::map<int, std::string>& changes) {
+  for (const auto& [line, text] : changes) {
+    const size_t index = static_cast<size_t>(line) - 1;
+    if (index >= lines.size()) lines.resize(index + 1);
+    lines[index] = text;
+  }
+  return lines;
+}
+
+// A call that changes some fields, and the lines that must differ from what
+// the board wrote because of it.
+struct WriteBackCase {
+  const char* name;
+  std::function<void()> change;
+  std::map<int, std::string> changedLines;
+};
+
+inline void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
+
+// One line format under test: the name on disk, the path the door is given,
+// its reader and writer, and a full file as the board writes it.
+struct LineFormat {
+  const char* diskName;  // as the board wrote it, e.g. "dorinfo1.def"
+  const char* path;      // as the door holds it, upper-cased
+  void (*read)();
+  void (*write)();
+  const std::vector<std::string>* fullFile;
+};
+
+class LineFileTest : public DoorTest {
+ protected:
+  explicit LineFileTest(const LineFormat& format) : format_(format) {}
+
+  // Lays the lines down as the board does and runs the reader on them.
+  void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\n") {
+    WriteFile(format_.diskName, JoinLines(lines, end));
+    ds.dropFilePath = format_.path;
+    format_.read();
+  }
+  // Reads the full file with some lines replaced.
+  void ReadWith(const std::map<int, std::string>& changes) {
+    ReadLines(WithLines(*format_.fullFile, changes));
+  }
+  // Runs the writer and returns the lines it left in the board's file.
+  std::vector<std::string> WriteBack() {
+    format_.write();
+    return CrLfLines(ReadFile(format_.diskName));
+  }
+  // Reads the full file, makes the call's changes (the time left as at the
+  // start unless they change it) and checks that only the case's lines
+  // come back different.
+  void CheckWriteBack(const WriteBackCase& c) {
+    ReadLines(*format_.fullFile);
+    ds.timeLeft = ds.timeLeftAtStart;
+    c.change();
+    EXPECT_EQ(WriteBack(), WithLines(*format_.fullFile, c.changedLines));
+  }
+
+ private:
+  const LineFormat& format_;
+};
+
+}  // namespace door::test
