@@ -159,12 +159,13 @@ def main():
         starts = [lambda d: start_pty(kivo, d), lambda d: start_socket(kivo, d, [])]
         if opts.utf8:
             starts.append(lambda d: start_socket(kivo, d, ["/U"]))
+        # One door after the other through its probe, which gives up on a
+        # terminal that has not answered within 4 seconds.
         for start in starts:
             work, door_dir = door_copy(opts.demo)
             works.append(work)
             proc, line = start(door_dir)
             runs.append((proc, line, [], []))
-        for proc, line, _, _ in runs:
             line.expect(PROBE)
             line.send(PROBE_ANSWER)
             line.expect(TITLE)
@@ -186,14 +187,15 @@ def main():
     base_first = statistics.median(runs[0][2])
     base_rate = mib / statistics.median(runs[0][3])
     print(f"{opts.samples} samples each, interleaved; page of {mib:.0f} MiB")
-    print(f"{'link':12} {'key to answer':>16} {'page throughput':>18} {'vs pty':>20}")
+    print(f"{'link':12} {'key to answer':>16} {'p90':>10} {'page throughput':>18} {'vs pty':>20}")
     ok = True
     for _, line, firsts, pages in runs:
         first = statistics.median(firsts)
         rate = mib / statistics.median(pages)
         latency_share = first / base_first
         rate_share = rate / base_rate
-        print(f"{line.name:12} {first * 1000:13.3f} ms {rate:13.1f} MiB/s"
+        p90 = sorted(firsts)[int(0.9 * (len(firsts) - 1))]
+        print(f"{line.name:12} {first * 1000:13.3f} ms {p90 * 1000:7.3f} ms {rate:13.1f} MiB/s"
               f"   {latency_share * 100:5.0f} % {rate_share * 100:5.0f} %")
         if line.name == "socket":
             ok = latency_share <= 1.10 and rate_share >= 0.90
