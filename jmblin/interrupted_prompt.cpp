@@ -1,7 +1,7 @@
 #include "jmblin/interrupted_prompt.h"
 
-#include "display/color_print.h"
 #include "base/door_state.h"
+#include "display/color_print.h"
 #include "jmblin/prompts.h"
 #include "jmblin/screen_redraw.h"
 

@@ -1,7 +1,7 @@
 #include "jmblin/local_mirror.h"
 
-#include "console/console.h"
 #include "base/door_state.h"
+#include "console/console.h"
 #include "display/status_line.h"
 #include "support/dos_services.h"
 

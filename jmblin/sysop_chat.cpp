@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "base/door_state.h"
+#include "display/status_line.h"
 #include "jmblin/input.h"
 #include "jmblin/interrupted_prompt.h"
-#include "display/status_line.h"
 #include "support/clock.h"
 
 namespace door {

@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "base/door_state.h"
+#include "console/console.h"
+#include "display/fan_out.h"
 #include "display/status_line.h"
 #include "dropfile/drop_registry.h"
 #include "support/dos_services.h"
@@ -57,11 +58,11 @@ void DrawHelp() {
 void SysopHelp() {
   if (ds.helpShown == 0) {
     ds.helpShown = 1;
-    if (ds.screenDisplay != 0 && ds.statusLineOff == 0) DrawHelp();
+    if (MirrorGetsCopy() && ds.statusLineOff == 0) DrawHelp();
     return;
   }
   ds.helpShown = 0;
-  if (ds.screenDisplay != 0) StatusLine();
+  if (MirrorGetsCopy()) StatusLine();
 }
 
 }  // namespace door

@@ -7,10 +7,11 @@
 
 #include "base/door_state.h"
 #include "console/scan_codes.h"
-#include "jmblin/door_exit.h"
-#include "jmblin/local_mirror.h"
+#include "display/fan_out.h"
 #include "display/status_line.h"
 #include "dropfile/drop_registry.h"
+#include "jmblin/door_exit.h"
+#include "jmblin/local_mirror.h"
 #include "jmblin/sysop_chat.h"
 #include "jmblin/sysop_help.h"
 #include "jmblin/sysop_shell.h"
@@ -108,7 +109,7 @@ SysopKeyResult Chat() {
 SysopKeyResult ToggleNodeMark(const char* mark) {
   if (!PcboardFamilyCall()) return SysopKeyResult::Nothing;
   ds.sysopNextFlag = ds.sysopNextFlag == mark ? " " : mark;
-  if (ds.screenDisplay != 0) StatusLine();
+  if (MirrorGetsCopy()) StatusLine();
   return SysopKeyResult::Nothing;
 }
 

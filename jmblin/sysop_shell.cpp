@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "console/shell_process.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "base/door_state.h"
 #include "jmblin/interrupted_prompt.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"

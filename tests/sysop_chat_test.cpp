@@ -7,14 +7,14 @@
 #include <map>
 #include <string>
 
+#include "base/door_state.h"
 #include "console/ansi_interpreter.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "display/color_print.h"
-#include "input_fixture.h"
-#include "base/door_state.h"
-#include "jmblin/input.h"
 #include "display/status_line.h"
+#include "input_fixture.h"
+#include "jmblin/input.h"
 
 namespace door::test {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "base/door_state.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "display/color_print.h"
-#include "input_fixture.h"
-#include "base/door_state.h"
-#include "jmblin/input.h"
 #include "display/status_line.h"
+#include "input_fixture.h"
+#include "jmblin/input.h"
 #include "jmblin/sysop_keys.h"
 
 namespace door::test {
