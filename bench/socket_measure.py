@@ -18,7 +18,7 @@ time so that the doors share the machine alike:
 Prints the medians, the socket's figures as a share of the pty's, and
 whether they are within 10 %. Nothing here is asserted by the tests.
 
-Usage: socket_measure.py [--kivo PATH] [--demo DIR] [--samples N] [--utf8]
+Usage: socket_measure.py [--kivo PATH] [--demo DIR] [--rounds N] [--utf8]
 """
 
 import argparse
@@ -65,15 +65,20 @@ class Line:
         return bool(data)
 
     def expect(self, needle, timeout=TIMEOUT):
+        """Waits for needle after the mark, looking at each byte once (a
+        4 MiB page must not cost the caller more than the door)."""
         deadline = time.monotonic() + timeout
+        start = self.mark
         while True:
-            at = self.received.find(needle, self.mark)
+            at = self.received.find(needle, start)
             if at >= 0:
                 self.mark = at + len(needle)
                 return
+            start = max(self.mark, len(self.received) - len(needle) + 1)
             left = deadline - time.monotonic()
             if left <= 0:
-                sys.exit(f"{self.name}: timed out waiting for {needle!r}: {bytes(self.received[-200:])!r}")
+                sys.exit(f"{self.name}: timed out waiting for {needle!r}: "
+                         f"{bytes(self.received[-200:])!r}")
             self.read_some(min(left, 0.5))
 
     def send(self, data):
@@ -123,33 +128,46 @@ def start_socket(kivo, door_dir, extra):
     return proc, Line(name, client.fileno(), client.close)
 
 
-def one_sample(line):
-    """At the title's key wait: space, the first byte, the page's end."""
-    time.sleep(0.03 + random.random() * 0.02)  # the door falls asleep
+def key_answer(line, key):
+    """At a key wait: sends key once the door is asleep; the time to the
+    first byte of its answer."""
+    time.sleep(0.03 + random.random() * 0.02)
     while line.read_some(0.0):
         pass
     line.forget()
     before = len(line.received)
     t0 = time.perf_counter()
-    line.send(b" ")
+    line.send(key)
     while len(line.received) == before:
         if not line.read_some(TIMEOUT):
-            sys.exit(f"{line.name}: no answer to the space bar")
-    first = time.perf_counter() - t0
+            sys.exit(f"{line.name}: no answer to {key!r}")
+    return t0, time.perf_counter() - t0
+
+
+def one_round(line, pages, firsts, rates):
+    """From the title: the space bar starts the 4 MiB page 1 (its throughput
+    and a key sample), the space bar at every following page's prompt gives
+    one key sample each, and the last brings the title back."""
+    t0, first = key_answer(line, b" ")
+    firsts.append(first)
     line.expect(PAGE_PROMPT)
-    page = time.perf_counter() - t0
+    rates.append(PAGE_BYTES / (1 << 20) / (time.perf_counter() - t0))
     line.expect(KEY_WAIT)
-    line.send(b"Q")  # back to the title
+    for _ in range(2, pages + 1):
+        firsts.append(key_answer(line, b" ")[1])
+        line.expect(PAGE_PROMPT)
+        line.expect(KEY_WAIT)
+    key_answer(line, b" ")
     line.expect(TITLE)
     line.expect(KEY_WAIT)
-    return first, page
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--kivo", default=os.path.join(ROOT, "build", "kivo"))
     parser.add_argument("--demo", default=os.path.join(ROOT, "demo"))
-    parser.add_argument("--samples", type=int, default=20)
+    parser.add_argument("--rounds", type=int, default=10,
+                        help="passes through the pages (key samples: one per page)")
     parser.add_argument("--utf8", action="store_true", help="also a UTF-8 caller on a socket")
     opts = parser.parse_args()
     kivo = os.path.abspath(opts.kivo)
@@ -170,11 +188,12 @@ def main():
             line.send(PROBE_ANSWER)
             line.expect(TITLE)
             line.expect(KEY_WAIT)
-        for _ in range(opts.samples):
-            for _, line, firsts, pages in runs:
-                first, page = one_sample(line)
-                firsts.append(first)
-                pages.append(page)
+        pages = 1
+        while os.path.exists(os.path.join(opts.demo, f"{pages + 1}.dat")):
+            pages += 1
+        for _ in range(opts.rounds):
+            for _, line, firsts, rates in runs:
+                one_round(line, pages, firsts, rates)
     finally:
         for proc, line, _, _ in runs:
             proc.kill()
@@ -183,18 +202,18 @@ def main():
         for work in works:
             shutil.rmtree(work, ignore_errors=True)
 
-    mib = PAGE_BYTES / (1 << 20)
     base_first = statistics.median(runs[0][2])
-    base_rate = mib / statistics.median(runs[0][3])
-    print(f"{opts.samples} samples each, interleaved; page of {mib:.0f} MiB")
+    base_rate = statistics.median(runs[0][3])
+    print(f"{opts.rounds} rounds each, interleaved: {len(runs[0][2])} keys, "
+          f"{len(runs[0][3])} pages of {PAGE_BYTES >> 20} MiB")
     print(f"{'link':12} {'key to answer':>16} {'p90':>10} {'page throughput':>18} {'vs pty':>20}")
     ok = True
-    for _, line, firsts, pages in runs:
+    for _, line, firsts, rates in runs:
         first = statistics.median(firsts)
-        rate = mib / statistics.median(pages)
+        rate = statistics.median(rates)
+        p90 = sorted(firsts)[int(0.9 * (len(firsts) - 1))]
         latency_share = first / base_first
         rate_share = rate / base_rate
-        p90 = sorted(firsts)[int(0.9 * (len(firsts) - 1))]
         print(f"{line.name:12} {first * 1000:13.3f} ms {p90 * 1000:7.3f} ms {rate:13.1f} MiB/s"
               f"   {latency_share * 100:5.0f} % {rate_share * 100:5.0f} %")
         if line.name == "socket":
