@@ -1,5 +1,7 @@
 #include "console/cp437_utf8.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace door {
@@ -38,23 +40,58 @@ void Cp437ToUtf8::Reset() {
   paramsOverflow_ = false;
 }
 
+namespace {
+
+// The UTF-8 form of each character of the upper half, made once.
+struct UpperHalf {
+  std::array<std::array<char, 4>, 128> bytes{};
+  std::array<uint8_t, 128> length{};
+};
+
+const UpperHalf& UpperHalfUtf8() {
+  static const UpperHalf table = [] {
+    UpperHalf t;
+    for (int i = 0; i < 128; ++i) {
+      std::string form;
+      AppendUtf8(Cp437TextToUnicode(static_cast<uint8_t>(0x80 + i)), form);
+      t.length[i] = static_cast<uint8_t>(form.size());
+      std::copy(form.begin(), form.end(), t.bytes[i].begin());
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+// Plain text, the bulk of a page, is copied a run at a time.
 void Cp437ToUtf8::Encode(std::string_view bytes, std::string& out) {
-  out.reserve(out.size() + bytes.size());
-  for (char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
+  const UpperHalf& upper = UpperHalfUtf8();
+  out.reserve(out.size() + bytes.size() + bytes.size() / 2);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
     if (state_ != State::Text && byte < 0x80) {
       InSequence(byte, out);
+      ++i;
       continue;
     }
     // A character of the upper half breaks off any sequence: it is text.
     state_ = State::Text;
-    if (byte == kEsc) {
+    if (byte >= 0x80) {
+      out.append(upper.bytes[byte - 0x80].data(), upper.length[byte - 0x80]);
+      ++i;
+    } else if (byte == kEsc) {
       state_ = State::Escape;
-      out += c;
-    } else if (byte < 0x80) {
-      out += c;
+      out += static_cast<char>(byte);
+      ++i;
     } else {
-      AppendUtf8(Cp437TextToUnicode(byte), out);
+      size_t end = i + 1;
+      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) < 0x80 &&
+             static_cast<uint8_t>(bytes[end]) != kEsc)
+        ++end;
+      out.append(bytes.substr(i, end - i));
+      i = end;
     }
   }
 }
