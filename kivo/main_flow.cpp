@@ -1,7 +1,11 @@
 // The slide-show door's main flow: identity, start-up, the ANSI and colour
 // checks, and the title screen ↔ pages ↔ log loop until the caller quits.
-#include <iostream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "base/door_error.h"
 #include "base/door_state.h"
@@ -12,6 +16,7 @@
 #include "jmblin/door_init.h"
 #include "jmblin/terminal_detect.h"
 #include "kivo/slideshow.h"
+#include "kivo/version.h"
 #include "lines/draw_line.h"
 #include "serial/serial.h"
 #include "support/command_tail.h"
@@ -27,7 +32,7 @@ namespace {
 void StoreIdentity() {
   ds.doorName = "BBS Kivo";
   ds.doorShortName = "KIVO";
-  ds.doorVersion = "v1.0";
+  ds.doorVersion = std::string("v") + kVersion;
   ds.inactivityLimit = 180;
 }
 
@@ -54,7 +59,7 @@ void RequireColor() {
 void ShowTitle() {
   ClearScreen(0);
   ColorPrint("B B S  K I V O   S Y S T E M", {.fg = 9, .row = 5, .col = 27});
-  ColorPrint("Version 1.0", {.fg = 9, .row = 6, .col = 35});
+  ColorPrint(std::string("Version ") + kVersion, {.fg = 9, .row = 6, .col = 35});
   DrawLineAt(7, 27, 28, "H", 0, 2, 14, 0);
   ColorPrint("^[Space Bar]^  To continue", {.fg = 15, .row = 9, .col = 30, .spans = true});
   ColorPrint("^[Q]^  Quit to " + ds.bbsName, {.fg = 15, .row = 10, .col = 30, .spans = true});
@@ -66,6 +71,29 @@ void ShowTitle() {
   ClearScreen(0);
   ds.colorMode = savedColorMode;
   DoorExit("Y");
+}
+
+// Writes all of text to fd; false when it cannot.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// kivo --pages: the listing is made in memory and written at the end. The
+// door never names the standard streams (std::cout): a program that does
+// builds their locales at every start, and every call would pay for that in
+// start-up time and memory.
+int ListPagesToStandardOutput(const std::string& dir) {
+  std::ostringstream out, err;
+  int rc = ListPagesIn(dir, out, err);
+  if (!WriteAll(STDOUT_FILENO, out.str())) rc = 1;
+  (void)WriteAll(STDERR_FILENO, err.str());
+  return rc;
 }
 
 }  // namespace
@@ -106,7 +134,8 @@ void SlideShow() {
 }
 
 int Main(int argc, char** argv) {
-  if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesIn(*dir, std::cout, std::cerr);
+  if (const auto text = HelpOrVersionText(argc, argv)) return WriteAll(STDOUT_FILENO, *text) ? 0 : 1;
+  if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesToStandardOutput(*dir);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

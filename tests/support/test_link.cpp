@@ -65,6 +65,10 @@ class TestLinkBackend : public LinkBackend {
   // dropCarrierAfter counts down the bytes still delivered; at 0 the carrier
   // drops and the count is disarmed, so a test can bring the carrier back.
   bool Write(std::string_view bytes) override {
+    if (link_.dropCarrierAfter < 0) {  // nothing armed: the text goes whole
+      if (link_.carrier) link_.sent += bytes;
+      return link_.carrier;
+    }
     for (char c : bytes) {
       if (!link_.carrier) return false;
       link_.sent += c;
