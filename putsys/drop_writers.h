@@ -14,9 +14,11 @@ void WriteDropLines(const std::string& path, const std::vector<std::string>& lin
 
 // Rewrites dropFilePath as DOOR.SYS from DoorState under the trap at
 // location 31: lines 1-32, then 33 when mainDirPath is not empty, then
-// 34-52 when genDirPath is not empty too.
+// 34-52 when genDirPath is not empty too; never fewer lines than the file
+// held when it was read.
 void WriteDoorSys();
-// How many lines WriteDoorSys writes for the current DoorState: 32, 33 or 52.
+// How many lines WriteDoorSys writes for the current DoorState: 32, 33 or
+// 52, or the number the file held when that is more.
 size_t DoorSysLineCount();
 
 // Rewrites dropFilePath as CALLINFO.BBS under the trap at location 22:
