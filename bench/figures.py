@@ -73,7 +73,17 @@ def build(build_dir, skip):
             name = src[:-2]
             subprocess.run(["cc", "-O2", "-o", os.path.join(out, name),
                             os.path.join(src_dir, src)] + libs.get(name, []), check=True)
-    return os.path.join(build_dir, "kivo"), os.path.join(build_dir, "bench", "door_bench"), out
+    kivo = os.path.join(build_dir, "kivo")
+    # A binary the linker has just written sits in the page cache in the
+    # large pieces it was written in, and a process maps such a piece whole
+    # when it touches any page of it. Dropped from the cache, the binary is
+    # read back in the pieces a program start reads, as after a reboot.
+    fd = os.open(kivo, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+    return kivo, os.path.join(build_dir, "bench", "door_bench"), out
 
 
 # ---- helpers ----
@@ -380,6 +390,7 @@ def print_table(rows, seconds):
         ratio = "-" if r.ratio is None else f"{r.ratio:.2f}"
         met = "-" if r.met is None else ("yes" if r.met else "NO")
         print(f"| {i} | {r.figure} | {r.ours} | {r.base} | {ratio} | {r.target} | {met} |")
+    print("\ndoor / baseline compares times, or rates where the figure is a rate (MB/s).")
     print("\nCommands (door  |  baseline):\n")
     for i, r in enumerate(rows, 1):
         print(f"{i}. `{r.command}`")
