@@ -30,6 +30,8 @@ struct DoorState {
   // Drop-file bookkeeping.
   std::string dropFilePath;  // upper-cased, placeholders expanded
   DropFileType dropFileType = DropFileType::None;
+  // Lines the drop file held when it was read (at most its format's count).
+  int16_t dropFileLines = 0;
   std::string usersFilePath;
   std::string callerLogPath;
   int16_t usersSysVersion = 0;

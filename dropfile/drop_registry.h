@@ -82,18 +82,4 @@ void WriteDropFile();
 // screen, held 4 seconds.
 void ShowWriteBackError();
 
-// The reader of a format this build cannot read yet: it sets the row's type,
-// tells the sysop on the local screen that the door cannot read that format
-// and to configure DOOR.SYS instead, waits 3 seconds and ends the program
-// with exit code 0 (without DoorExit, so the BBS's file is left untouched).
-[[noreturn]] void FormatNotBuilt(DropFileType type);
-template <DropFileType Type>
-[[noreturn]] void ReaderNotBuilt() {
-  FormatNotBuilt(Type);
-}
-// The writer of a format this build cannot write yet: its reader refuses the
-// call at start-up, so this is reached only if that changes before the writer
-// comes; the banner then says plainly that nothing was written back.
-void WriterNotBuilt();
-
 }  // namespace door

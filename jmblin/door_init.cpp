@@ -267,7 +267,10 @@ void DoorInit() {
     ExpandPlaceholders(ds.dropFilePath);
     CarrierStepBoundary();
 
-    const DropFormat* format = DropFormatForPath(ds.dropFilePath);
+    // The format is chosen without regard to case: a placeholder's value is
+    // not upper-cased, and Linux boards name their drop files in lower case
+    // (a whole path such as /srv/bbs/temp/door.sys in PCBDIR).
+    const DropFormat* format = DropFormatForPath(UpperCased(ds.dropFilePath));
     if (!format) {
       scope.At(loc::kDoorInitRest);
       ConfigurationError();
