@@ -153,10 +153,18 @@ void WriteInt32(std::span<uint8_t> field) {
   PutInt32(field, ds.*Member);
 }
 
-// A 32-bit field held as its low 16 bits; written back sign-extended.
+// A 32-bit field held as its low 16 bits. The writer stores into the record
+// read at start-up, so while the low 16 bits are still what the door holds
+// the field keeps all 32 bits the BBS wrote (a count above 32767 survives
+// the call); a changed value is written sign-extended.
 template <auto Member>
 void ReadLow16Of32(std::span<const uint8_t> field) {
   ds.*Member = static_cast<int16_t>(GetInt32(field));
+}
+template <auto Member>
+void WriteLow16Of32(std::span<uint8_t> field) {
+  if (static_cast<int16_t>(GetInt32(field)) == ds.*Member) return;
+  PutInt32(field, ds.*Member);
 }
 
 // A byte field: the character code.
@@ -194,7 +202,7 @@ inline constexpr FieldCodec Count16{rec::ReadInt16<Member>, rec::WriteLow16<Memb
 template <auto Member>
 inline constexpr FieldCodec Int32{rec::ReadInt32<Member>, rec::WriteInt32<Member>};
 template <auto Member>
-inline constexpr FieldCodec Low16Of32{rec::ReadLow16Of32<Member>, rec::WriteInt32<Member>};
+inline constexpr FieldCodec Low16Of32{rec::ReadLow16Of32<Member>, rec::WriteLow16Of32<Member>};
 template <auto Member>
 inline constexpr FieldCodec Byte{rec::ReadByte<Member>, rec::WriteByte<Member>};
 template <auto Member>

@@ -149,11 +149,12 @@ class UsersSysWriteBack : public UsersSysTest,
                           public ::testing::WithParamInterface<WriteBackCase> {};
 
 // What every write-back stores into USERS.SYS: the flag byte, the time of
-// day now (14:05), the expiry 951231 as day 35063, and the word at 250 as
-// its low 16 bits sign-extended; and into the users file the city and the
-// expert mode that USERS.SYS gave.
+// day now (14:05) and the expiry 951231 as day 35063; and into the users
+// file the city and the expert mode that USERS.SYS gave. The 32-bit word at
+// 250 (0x00012345, beyond the 16 bits the door holds) is left as the BBS
+// wrote it while the door has not changed it.
 const std::map<size_t, std::string> kAlwaysInUsersSys = {
-    {39, "\x01"}, {134, "14:05 "}, {222, Le16(35063)}, {250, Le32(0x2345)}};
+    {39, "\x01"}, {134, "14:05 "}, {222, Le16(35063)}};
 const std::map<size_t, std::string> kAlwaysInUserRecord = {
     {25, "SHELBYVILLE, IL         "}, {98, "Y"}};
 
@@ -211,6 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
                        {154, Le32(-1)},
                        {236, std::string(1, '\0')},
                        {254, Le32(-2)}}},
+        // A changed 32-bit count goes back as its 16-bit value sign-extended.
+        WriteBackCase{"ChangedWideWordsAreSignExtended", 1499,
+                      [] {
+                        ds.usersSysWord250 = -3;
+                        ds.messagesLeft = 40;
+                      },
+                      {}, {}, {{250, Le32(-3)}, {254, Le32(40)}}},
         // The 26-character USERS.SYS city is cut to the users file's 24.
         WriteBackCase{"LongCityIsCutToTheUsersFile", 1499,
                       [] { ds.city = "WEST SPRINGFIELD-ON-SEA, IL"; }, {},
