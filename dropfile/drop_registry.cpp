@@ -1,5 +1,6 @@
 #include "dropfile/drop_registry.h"
 
+#include "getsys/door32_sys.h"
 #include "getsys/drop_files.h"
 #include "getsys/pcboard_files.h"
 #include "putsys/drop_writers.h"
@@ -83,6 +84,12 @@ constexpr DropFormat kDropFormats[] = {
      .test = NameTest::EndsWith, .name = "TRIBBS.SYS", .window = 0, .shown = "TRIBBS.SYS",
      .read = ReadTribbsSys, .write = WriteTribbsSys,
      .readerLocation = loc::kChoseGtuserOrTribbs, .logOffExitCode = kLogOffExit,
+     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+    // DOOR32.SYS is never read back by the BBS, so it is never written.
+    {.type = DropFileType::Door32Sys,
+     .test = NameTest::EndsWith, .name = "DOOR32.SYS", .window = 0, .shown = "DOOR32.SYS",
+     .read = ReadDoor32Sys, .write = nullptr,
+     .readerLocation = loc::kChoseDoor32Sys, .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
 };
 

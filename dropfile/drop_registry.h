@@ -57,7 +57,7 @@ struct DropFormat {
 
 // Every row, in the order of the name tests.
 std::span<const DropFormat> DropFormats();
-// The row of a type; nullptr for a number that has none (0, above 10).
+// The row of a type; nullptr for a number that has none (0, above 11).
 const DropFormat* DropFormatFor(DropFileType type);
 // The format chosen by the end of an upper-cased path: the rows' tests in
 // their order, the first that holds wins; nullptr when none holds. A path

@@ -24,6 +24,7 @@ inline constexpr int16_t kChoseDorinfoDef = 16;
 inline constexpr int16_t kChoseSfdoorsDat = 17;
 inline constexpr int16_t kChoseUserinfoDat = 18;
 inline constexpr int16_t kChoseGtuserOrTribbs = 19;
+inline constexpr int16_t kChoseDoor32Sys = 23;
 inline constexpr int16_t kDoorInitRest = 21;
 
 // The drop-file readers' own numbers (each checks its file under it).
@@ -41,6 +42,7 @@ inline constexpr int16_t kUsersSysUsersFile = 100;     // type 2's users-file re
 inline constexpr int16_t kUsersSysRecord = 110;        // the 258-byte record
 inline constexpr int16_t kUsersSysLongRecord = 112;    // the 285-byte record
 inline constexpr int16_t kSfdoorsDatReader = 120;
+inline constexpr int16_t kDoor32SysReader = 33;
 
 // The drop-file writers.
 inline constexpr int16_t kCallinfoBbsWriter = 22;

@@ -276,7 +276,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 12, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
@@ -292,7 +292,7 @@ TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
 }
 
 TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
-  for (const int16_t type : std::vector<int16_t>{5, 9}) {
+  for (const int16_t type : std::vector<int16_t>{5, 9, 11}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
