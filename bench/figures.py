@@ -20,10 +20,13 @@ cooked modes):
   page throughput            a 4 MiB page to the caller; cat of the same file (and
                              a C program sending it in 256-byte blocks with a poll
                              before each, against the same cat)
+  over a telnet socket       key to answer and a 4 MiB page with /S<n> on a loopback
+                             socket; the same door over a raw pty, taken in turn
   ColorPrint, interpreter    from build/bench/door_bench: its bytes sent alone;
                              libvterm on the same bytes (where installed)
 
 Usage: figures.py [--build-dir DIR] [--no-build] [--idle-seconds N] [--keys N]
+                  [--socket-rounds N]
 """
 
 import argparse
@@ -40,6 +43,7 @@ import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import idle_measure as door  # noqa: E402
+import socket_measure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "demo")
@@ -351,6 +355,24 @@ def throughput_rows(kivo, tools, page, runs):
     ]
 
 
+def socket_rows(kivo, rounds):
+    """Telnet mode on a loopback socket beside FOSSIL mode on a raw pty, the
+    two doors taken in turn (bench/socket_measure.py)."""
+    links = socket_measure.measure(kivo, DEMO, rounds)
+    (_, pty_keys, pty_rates), (_, keys, rates) = links[0], links[1]
+    med, pmed = statistics.median(keys), statistics.median(pty_keys)
+    rate, prate = statistics.median(rates), statistics.median(pty_rates)
+    command = f"socket_measure.measure, {rounds} passes through the pages, /S<n>  |  the same, /FD"
+    return [
+        Row(f"key to answer over a telnet socket, {len(keys)} keys: median / p90",
+            f"{ms(med)} / {ms(socket_measure.p90(keys))}",
+            f"over a pty {ms(pmed)} / {ms(socket_measure.p90(pty_keys))}", med / pmed, "<= 1.10",
+            med / pmed <= 1.10, command),
+        Row(f"a 4 MiB page over a telnet socket (median of {len(rates)})", f"{rate:.0f} MiB/s",
+            f"over a pty {prate:.0f} MiB/s", rate / prate, ">= 0.90", rate / prate >= 0.90, command),
+    ]
+
+
 def bench_rows(door_bench):
     with tempfile.NamedTemporaryFile(suffix=".json") as report:
         subprocess.run([door_bench, f"--benchmark_out={report.name}", "--benchmark_out_format=json",
@@ -405,6 +427,8 @@ def main():
     parser.add_argument("--keys", type=int, default=1000)
     parser.add_argument("--exec-runs", type=int, default=200)
     parser.add_argument("--page-runs", type=int, default=7)
+    parser.add_argument("--socket-rounds", type=int, default=5,
+                        help="passes through the pages over the socket and the pty")
     opts = parser.parse_args()
 
     started = time.monotonic()
@@ -421,6 +445,7 @@ def main():
         rows += memory_rows(kivo, tools, door_dir, page_path)
         rows += idle_and_key_rows(kivo, tools, door_dir, opts.idle_seconds, opts.keys)
         rows += throughput_rows(kivo, tools, page, opts.page_runs)
+        rows += socket_rows(kivo, opts.socket_rounds)
         rows += bench_rows(door_bench)
     finally:
         shutil.rmtree(work, ignore_errors=True)

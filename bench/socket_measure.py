@@ -24,7 +24,6 @@ Usage: socket_measure.py [--kivo PATH] [--demo DIR] [--rounds N] [--utf8]
 import argparse
 import os
 import pty
-import random
 import select
 import shutil
 import socket
@@ -34,6 +33,9 @@ import sys
 import tempfile
 import time
 import tty
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import idle_measure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE = b"\x1b[6n"
@@ -129,9 +131,10 @@ def start_socket(kivo, door_dir, extra):
 
 
 def key_answer(line, key):
-    """At a key wait: sends key once the door is asleep; the time to the
-    first byte of its answer."""
-    time.sleep(0.03 + random.random() * 0.02)
+    """At a key wait: sends key once the door sleeps in its poll (as
+    idle_measure does for the pty); the time to the first byte of its
+    answer."""
+    idle_measure.wait_asleep(line.pid, (idle_measure.SYS_POLL, idle_measure.SYS_PPOLL))
     while line.read_some(0.0):
         pass
     line.forget()
@@ -162,36 +165,32 @@ def one_round(line, pages, firsts, rates):
     line.expect(KEY_WAIT)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--kivo", default=os.path.join(ROOT, "build", "kivo"))
-    parser.add_argument("--demo", default=os.path.join(ROOT, "demo"))
-    parser.add_argument("--rounds", type=int, default=10,
-                        help="passes through the pages (key samples: one per page)")
-    parser.add_argument("--utf8", action="store_true", help="also a UTF-8 caller on a socket")
-    opts = parser.parse_args()
-    kivo = os.path.abspath(opts.kivo)
-
+def measure(kivo, demo, rounds, utf8=False):
+    """The pty's door, then the socket's (and with utf8 one with /U), each
+    through its probe before the next starts (a door gives up on a terminal
+    that has not answered within 4 seconds), then rounds passes through the
+    pages taken in turn. Returns (name, key times, page rates in MiB/s) per
+    link, the pty's first."""
+    kivo = os.path.abspath(kivo)
+    starts = [lambda d: start_pty(kivo, d), lambda d: start_socket(kivo, d, [])]
+    if utf8:
+        starts.append(lambda d: start_socket(kivo, d, ["/U"]))
+    pages = 1
+    while os.path.exists(os.path.join(demo, f"{pages + 1}.dat")):
+        pages += 1
     runs, works = [], []
     try:
-        starts = [lambda d: start_pty(kivo, d), lambda d: start_socket(kivo, d, [])]
-        if opts.utf8:
-            starts.append(lambda d: start_socket(kivo, d, ["/U"]))
-        # One door after the other through its probe, which gives up on a
-        # terminal that has not answered within 4 seconds.
         for start in starts:
-            work, door_dir = door_copy(opts.demo)
+            work, door_dir = door_copy(demo)
             works.append(work)
             proc, line = start(door_dir)
+            line.pid = proc.pid
             runs.append((proc, line, [], []))
             line.expect(PROBE)
             line.send(PROBE_ANSWER)
             line.expect(TITLE)
             line.expect(KEY_WAIT)
-        pages = 1
-        while os.path.exists(os.path.join(opts.demo, f"{pages + 1}.dat")):
-            pages += 1
-        for _ in range(opts.rounds):
+        for _ in range(rounds):
             for _, line, firsts, rates in runs:
                 one_round(line, pages, firsts, rates)
     finally:
@@ -201,22 +200,35 @@ def main():
             line.close()
         for work in works:
             shutil.rmtree(work, ignore_errors=True)
+    return [(line.name, firsts, rates) for _, line, firsts, rates in runs]
 
-    base_first = statistics.median(runs[0][2])
-    base_rate = statistics.median(runs[0][3])
-    print(f"{opts.rounds} rounds each, interleaved: {len(runs[0][2])} keys, "
-          f"{len(runs[0][3])} pages of {PAGE_BYTES >> 20} MiB")
+
+def p90(values):
+    return sorted(values)[int(0.9 * (len(values) - 1))]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--kivo", default=os.path.join(ROOT, "build", "kivo"))
+    parser.add_argument("--demo", default=os.path.join(ROOT, "demo"))
+    parser.add_argument("--rounds", type=int, default=10,
+                        help="passes through the pages (key samples: one per page)")
+    parser.add_argument("--utf8", action="store_true", help="also a UTF-8 caller on a socket")
+    opts = parser.parse_args()
+    links = measure(opts.kivo, opts.demo, opts.rounds, opts.utf8)
+
+    _, pty_keys, pty_rates = links[0]
+    base_first, base_rate = statistics.median(pty_keys), statistics.median(pty_rates)
+    print(f"{opts.rounds} rounds each, interleaved: {len(pty_keys)} keys, "
+          f"{len(pty_rates)} pages of {PAGE_BYTES >> 20} MiB")
     print(f"{'link':12} {'key to answer':>16} {'p90':>10} {'page throughput':>18} {'vs pty':>20}")
     ok = True
-    for _, line, firsts, rates in runs:
-        first = statistics.median(firsts)
-        rate = statistics.median(rates)
-        p90 = sorted(firsts)[int(0.9 * (len(firsts) - 1))]
-        latency_share = first / base_first
-        rate_share = rate / base_rate
-        print(f"{line.name:12} {first * 1000:13.3f} ms {p90 * 1000:7.3f} ms {rate:13.1f} MiB/s"
+    for name, firsts, rates in links:
+        first, rate = statistics.median(firsts), statistics.median(rates)
+        latency_share, rate_share = first / base_first, rate / base_rate
+        print(f"{name:12} {first * 1000:13.3f} ms {p90(firsts) * 1000:7.3f} ms {rate:13.1f} MiB/s"
               f"   {latency_share * 100:5.0f} % {rate_share * 100:5.0f} %")
-        if line.name == "socket":
+        if name == "socket":
             ok = latency_share <= 1.10 and rate_share >= 0.90
     print("socket within 10 % of the pty" if ok else "socket NOT within 10 % of the pty")
     return 0 if ok else 1
