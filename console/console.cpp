@@ -23,6 +23,7 @@ struct Console {
   std::unique_ptr<TerminalView> view;
   bool viewAllowed = false;
   int beeps = 0;
+  ScreenWatch* watch = nullptr;     // the node's console endpoint, when open
 
   KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(none); }
 };
@@ -69,6 +70,7 @@ void LocalBeep() {
   Console& c = TheConsole();
   ++c.beeps;
   if (c.view) c.view->Beep();
+  if (c.watch) c.watch->Beep();
 }
 
 int LocalBeepCount() { return TheConsole().beeps; }
@@ -86,7 +88,10 @@ int LocalKeyTimeoutMs() { return TheConsole().Keys().TimeoutMs(); }
 void LocalRefresh() {
   Console& c = TheConsole();
   if (c.view) c.view->Draw(c.screen);
+  if (c.watch) c.watch->Draw(c.screen);
 }
+
+void ConsoleUseWatch(ScreenWatch* watch) { TheConsole().watch = watch; }
 
 bool ConsoleStartView(int linkFd) {
   Console& c = TheConsole();
@@ -128,6 +133,7 @@ void ConsoleReset() {
   c.keys.reset();
   c.keysFromView = false;
   c.beeps = 0;
+  c.watch = nullptr;
 }
 
 }  // namespace door
