@@ -111,8 +111,7 @@ class FrameReader {
   // The next complete message, if one is there.
   std::optional<Message> Next();
   bool damaged() const { return damaged_; }
-  // Bytes received but not yet taken as messages (at most one frame's worth
-  // is kept, however much is fed).
+  // Bytes received but not yet taken as messages.
   size_t buffered() const { return buffer_.size() - start_; }
 
  private:
