@@ -2,11 +2,11 @@
 """What an idle door costs its host, and how fast it answers a key.
 
 Starts the real door binary as a Linux BBS starts a native door: in its own
-session (no controlling terminal, so no sysop view), FOSSIL mode (/FD), the
-caller's pty as standard input and output, in a private copy of the demo
-directory (its DOOR.SYS and configuration file). The script plays the
-caller: it answers the cursor-position probe, then leaves the door waiting
-at the title screen and measures
+session with the caller's pty as standard input, output and controlling
+terminal, in the pty's default (cooked) modes, FOSSIL mode (/FD), in a
+private copy of the demo directory (its DOOR.SYS and configuration file).
+The script plays the caller: it answers the cursor-position probe, then
+leaves the door waiting at the title screen and measures
 
   (a) the CPU time the door uses while idle (from /proc/<pid>/schedstat,
       nanoseconds; /proc/<pid>/stat ticks as a cross-check),
@@ -14,27 +14,30 @@ at the title screen and measures
       /proc/<pid>/status),
 
 and then the key latency: at each key wait it waits until the door is
-asleep, sends the space bar and times the first byte of the door's answer
-and the first bytes of the next page.
+asleep in its poll, sends the space bar and times the first byte of the
+door's answer and the first bytes of the next page.
 
 Targets: at most 2 wake-ups a second and below 0.02 % of one core while
 idle; median key latency under 1 ms.
+
+bench/figures.py uses these routines for its idle and key rows, beside the
+same figures of a baseline program measured in the same run.
 
 Usage: idle_measure.py [--kivo PATH] [--demo DIR] [--seconds N] [--samples N]
 """
 
 import argparse
+import fcntl
 import os
 import pty
-import random
 import select
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import termios
 import time
-import tty
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE = b"\x1b[6n"
@@ -43,15 +46,17 @@ TITLE = b"B B S  K I V O   S Y S T E M"
 # The door discards pending input before each key wait and then places the
 # caller's cursor with an empty prompt: a key sent after this is the answer.
 KEY_WAIT = b"\x1b[1;1f\x1b[0;30;40m\x1b[0m"
+CLEAR = b"\x1b[2J"
 TIMEOUT = 20.0
+# System calls a program sleeps in while it waits for its line.
+SYS_READ, SYS_POLL, SYS_PPOLL = 0, 7, 271
 
 
 class Caller:
-    """The caller's end of the pty: everything the door sends is kept."""
+    """The caller's end of a pty: everything the program sends is kept."""
 
     def __init__(self):
         self.master, self.slave = pty.openpty()
-        tty.setraw(self.slave)  # what a BBS hands a door: 8-bit clean, no echo
         self.received = bytearray()
         self.mark = 0
 
@@ -60,7 +65,7 @@ class Caller:
         if not ready:
             return False
         try:
-            data = os.read(self.master, 65536)
+            data = os.read(self.master, 1 << 20)
         except OSError:
             return False
         self.received += data
@@ -79,6 +84,10 @@ class Caller:
                 sys.exit(f"timed out waiting for {needle!r}; last bytes: {tail!r}")
             self.read_some(min(left, 0.5))
 
+    def drain(self):
+        while self.read_some(0.0):
+            pass
+
     def idle(self, seconds):
         """Keeps the line drained for seconds, sending nothing."""
         end = time.monotonic() + seconds
@@ -87,6 +96,56 @@ class Caller:
 
     def send(self, data):
         os.write(self.master, data)
+
+    def close(self):
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+def start_on_pty(argv, caller, cwd=None, env=None, pass_fds=()):
+    """Starts argv as a board starts a door: a new session whose controlling
+    terminal is the caller's pty, on standard input, output and error."""
+    def take_terminal():
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    return subprocess.Popen(argv, cwd=cwd, env=env, stdin=caller.slave, stdout=caller.slave,
+                            stderr=caller.slave, start_new_session=True,
+                            preexec_fn=take_terminal, pass_fds=pass_fds)
+
+
+def copy_demo(demo, pages=None):
+    """A private copy of the demo directory; pages (name -> bytes) replace
+    its page files when given."""
+    work = tempfile.mkdtemp(prefix="kivo-bench-")
+    door_dir = os.path.join(work, "demo")
+    shutil.copytree(demo, door_dir, ignore=shutil.ignore_patterns("BBSKIVO.LOG", "JMBLIN.ERR"))
+    if pages is not None:
+        for name in os.listdir(door_dir):
+            if name.endswith(".dat"):
+                os.remove(os.path.join(door_dir, name))
+        for name, data in pages.items():
+            with open(os.path.join(door_dir, name), "wb") as f:
+                f.write(data)
+    return work, door_dir
+
+
+def start_door_at_title(kivo, door_dir):
+    """The door in FOSSIL mode on a fresh pty, waiting at its title screen."""
+    caller = Caller()
+    proc = start_on_pty([os.path.abspath(kivo), "kivo.cfg", "/FD"], caller, cwd=door_dir)
+    caller.expect(PROBE)
+    caller.send(PROBE_ANSWER)
+    caller.expect(TITLE)
+    caller.expect(KEY_WAIT)
+    return proc, caller
+
+
+def stop(proc, caller):
+    proc.kill()
+    proc.wait()
+    caller.close()
 
 
 def cpu_ns(pid):
@@ -109,6 +168,21 @@ def context_switches(pid):
     return total
 
 
+def wait_asleep(pid, syscalls, timeout=TIMEOUT):
+    """Returns once the process sleeps in one of the given system calls."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        if state == "S":
+            with open(f"/proc/{pid}/syscall") as f:
+                call = f.read().split()[0]
+            if call.isdigit() and int(call) in syscalls:
+                return
+        time.sleep(0.0002)
+    sys.exit(f"process {pid} did not fall asleep")
+
+
 def percentile(values, p):
     ordered = sorted(values)
     k = (len(ordered) - 1) * p / 100.0
@@ -116,35 +190,39 @@ def percentile(values, p):
     return ordered[lo] + (ordered[hi] - ordered[lo]) * (k - lo)
 
 
-def measure_idle(pid, caller, seconds):
-    ns0, ticks0 = cpu_ns(pid)
-    switches0 = context_switches(pid)
-    start = time.monotonic()
-    caller.idle(seconds)
-    elapsed = time.monotonic() - start
-    ns1, ticks1 = cpu_ns(pid)
-    switches1 = context_switches(pid)
-    cpu = (ns1 - ns0) / 1e9
+def idle_snapshot(pid):
+    ns, ticks = cpu_ns(pid)
+    return time.monotonic(), ns, ticks, context_switches(pid)
+
+
+def idle_figures(before, after):
+    elapsed = after[0] - before[0]
+    cpu = (after[1] - before[1]) / 1e9
+    wakeups = after[3] - before[3]
     return {
         "elapsed": elapsed,
         "cpu_s": cpu,
-        "cpu_ticks_s": (ticks1 - ticks0) / os.sysconf("SC_CLK_TCK"),
+        "cpu_ticks_s": (after[2] - before[2]) / os.sysconf("SC_CLK_TCK"),
         "core_percent": 100.0 * cpu / elapsed,
-        "wakeups": switches1 - switches0,
-        "wakeups_per_s": (switches1 - switches0) / elapsed,
+        "wakeups": wakeups,
+        "wakeups_per_s": wakeups / elapsed,
     }
 
 
-def measure_latency(caller, samples):
+def measure_idle(pid, caller, seconds):
+    before = idle_snapshot(pid)
+    caller.idle(seconds)
+    return idle_figures(before, idle_snapshot(pid))
+
+
+def measure_latency(pid, caller, samples):
     """Space at each key wait (title and pages alike): time to the first byte
     of the answer, and to the page's first bytes (the answer's line break and
     clear screen come first)."""
     first_byte, page_start = [], []
     for _ in range(samples):
-        # The door is at a key wait; let it finish the pass and fall asleep.
-        time.sleep(0.03 + random.random() * 0.02)
-        while caller.read_some(0.0):
-            pass
+        wait_asleep(pid, (SYS_POLL, SYS_PPOLL))
+        caller.drain()
         before = len(caller.received)
         t0 = time.perf_counter()
         caller.send(b" ")
@@ -152,15 +230,17 @@ def measure_latency(caller, samples):
             if not caller.read_some(TIMEOUT):
                 sys.exit("no answer to the space bar")
         first_byte.append(time.perf_counter() - t0)
-        # The page follows the clear screen ("ESC[2J").
-        while caller.received.find(b"\x1b[2J", before) < 0:
+        while caller.received.find(CLEAR, before) < 0:
             caller.read_some(TIMEOUT)
-        clear_at = caller.received.find(b"\x1b[2J", before) + 4
+        clear_at = caller.received.find(CLEAR, before) + len(CLEAR)
         while len(caller.received) <= clear_at:
             caller.read_some(TIMEOUT)
         page_start.append(time.perf_counter() - t0)
         caller.mark = before
         caller.expect(KEY_WAIT)
+        # What was seen is not needed again: the record stays small.
+        del caller.received[:caller.mark]
+        caller.mark = 0
     return first_byte, page_start
 
 
@@ -172,28 +252,14 @@ def main():
     parser.add_argument("--samples", type=int, default=50, help="key latency samples")
     opts = parser.parse_args()
 
-    work = tempfile.mkdtemp(prefix="kivo-idle-")
-    door_dir = os.path.join(work, "demo")
-    shutil.copytree(opts.demo, door_dir,
-                    ignore=shutil.ignore_patterns("BBSKIVO.LOG", "JMBLIN.ERR"))
-    caller = Caller()
-    proc = subprocess.Popen([os.path.abspath(opts.kivo), "kivo.cfg", "/FD"], cwd=door_dir,
-                            stdin=caller.slave, stdout=caller.slave,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+    work, door_dir = copy_demo(opts.demo)
+    proc, caller = start_door_at_title(opts.kivo, door_dir)
     try:
-        caller.expect(PROBE)
-        caller.send(PROBE_ANSWER)
-        caller.expect(TITLE)
-        caller.expect(KEY_WAIT)
         caller.idle(1.0)  # past the start-up and the probe's tail
-
         idle = measure_idle(proc.pid, caller, opts.seconds)
-        first_byte, page_start = measure_latency(caller, opts.samples)
+        first_byte, page_start = measure_latency(proc.pid, caller, opts.samples)
     finally:
-        proc.kill()
-        proc.wait()
-        os.close(caller.master)
-        os.close(caller.slave)
+        stop(proc, caller)
         shutil.rmtree(work, ignore_errors=True)
 
     ms = lambda s: s * 1000.0  # noqa: E731
@@ -205,9 +271,9 @@ def main():
           f"{idle['wakeups_per_s']:.2f} per second (target <= 2)")
     print(f"key latency over {len(first_byte)} keys (space bar at the key wait)")
     print(f"  first byte of the answer  median {ms(statistics.median(first_byte)):7.3f} ms"
-          f"   p90 {ms(percentile(first_byte, 90)):7.3f} ms   (target median < 1 ms)")
+          f"   p99 {ms(percentile(first_byte, 99)):7.3f} ms   (target median < 1 ms)")
     print(f"  first bytes of the page   median {ms(statistics.median(page_start)):7.3f} ms"
-          f"   p90 {ms(percentile(page_start, 90)):7.3f} ms")
+          f"   p99 {ms(percentile(page_start, 99)):7.3f} ms")
     ok = (idle["wakeups_per_s"] <= 2 and idle["core_percent"] < 0.02
           and statistics.median(first_byte) < 0.001)
     print("targets met" if ok else "targets NOT met")

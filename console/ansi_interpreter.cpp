@@ -33,6 +33,7 @@
 #include "console/ansi_interpreter.h"
 
 #include <algorithm>
+#include <array>
 
 namespace door {
 
@@ -51,10 +52,39 @@ bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool IsC0(uint8_t b) { return b < 0x20; }
 
+// Bytes the ground state prints: all but ESC and the five it executes.
+constexpr std::array<bool, 256> kPrints = [] {
+  std::array<bool, 256> prints{};
+  prints.fill(true);
+  constexpr uint8_t kExecuted[] = {0x07, 0x08, 0x09, 0x0A, 0x0D};
+  prints[kEsc] = false;
+  for (uint8_t b : kExecuted) prints[b] = false;
+  return prints;
+}();
+
 }  // namespace
 
+// Art is mostly runs of characters between short colour sequences: in the
+// ground state a whole run is found first and written a row piece at a time,
+// and a sequence's parameters are collected without the state dispatch.
 void AnsiInterpreter::Feed(std::string_view bytes) {
-  for (char c : bytes) Feed(c);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (state_ == State::Ground) {
+      size_t end = i;
+      while (end < bytes.size() && kPrints[static_cast<uint8_t>(bytes[end])]) ++end;
+      if (end > i) {
+        PrintRun(bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    } else if (state_ == State::Csi) {
+      const size_t start = i;
+      while (i < bytes.size() && CollectParameter(static_cast<uint8_t>(bytes[i]))) ++i;
+      if (i > start) continue;
+    }
+    Feed(bytes[i++]);
+  }
 }
 
 void AnsiInterpreter::Feed(char c) {
@@ -129,17 +159,26 @@ void AnsiInterpreter::EnterCsi() {
   intermediate_ = private_ = 0;
 }
 
-void AnsiInterpreter::Csi(uint8_t byte) {
-  const bool started = paramCount_ > 1 || params_[0] >= 0 || private_ != 0;
-  if (byte >= '0' && byte <= '9' && intermediate_ == 0) {
+bool AnsiInterpreter::CollectParameter(uint8_t byte) {
+  if (intermediate_ != 0) return false;
+  if (byte >= '0' && byte <= '9') {
     int& p = params_[paramCount_ - 1];
     p = std::min((p < 0 ? 0 : p) * 10 + (byte - '0'), kMaxParamValue);
-  } else if (byte == ';' && intermediate_ == 0) {
-    if (paramCount_ == kMaxParams) {
-      paramOverflow_ = true;  // too many parameters: the sequence is dropped
-    } else {
-      params_[paramCount_++] = -1;
-    }
+    return true;
+  }
+  if (byte != ';') return false;
+  if (paramCount_ == kMaxParams) {
+    paramOverflow_ = true;  // too many parameters: the sequence is dropped
+  } else {
+    params_[paramCount_++] = -1;
+  }
+  return true;
+}
+
+void AnsiInterpreter::Csi(uint8_t byte) {
+  const bool started = paramCount_ > 1 || params_[0] >= 0 || private_ != 0;
+  if (CollectParameter(byte)) {
+    return;
   } else if (byte >= '<' && byte <= '?' && !started && intermediate_ == 0) {
     private_ = static_cast<char>(byte);
   } else if (byte >= 0x30 && byte <= 0x3F) {
@@ -186,6 +225,23 @@ void AnsiInterpreter::Execute(uint8_t byte) {
       break;
     default:
       break;
+  }
+}
+
+void AnsiInterpreter::PrintRun(std::string_view run) {
+  while (!run.empty()) {
+    const int row = screen_.row();
+    const int col = screen_.col();
+    const size_t room = static_cast<size_t>(ScreenModel::kCols - col + 1);
+    const size_t n = std::min(room, run.size());
+    screen_.PutRun(row, col, run.substr(0, n), screen_.attr());
+    run.remove_prefix(n);
+    if (n < room) {
+      screen_.MoveTo(row, col + static_cast<int>(n));
+    } else {
+      screen_.MoveTo(row, 1);
+      LineFeed();
+    }
   }
 }
 

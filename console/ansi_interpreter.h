@@ -42,8 +42,13 @@ class AnsiInterpreter {
   // C0 controls act in every state but music, as in the DEC model.
   void Execute(uint8_t byte);
   void Print(uint8_t byte);
+  // A run of bytes that the ground state prints, with the same wrap as one
+  // Print for each.
+  void PrintRun(std::string_view run);
   void LineFeed();
   void EnterCsi();
+  // A digit or ; of the parameters, collected; false for any other byte.
+  bool CollectParameter(uint8_t byte);
   void Dispatch(char final);
   // Parameter i, or 0 when missing.
   int Param(int i) const;

@@ -2,6 +2,9 @@
 // keyboard and, when there is one, the view on the sysop's terminal.
 #include "console/console.h"
 
+#include <cerrno>
+
+#include "console/shell_process.h"
 #include "console/terminal_view.h"
 
 namespace door {
@@ -23,6 +26,7 @@ struct Console {
   std::unique_ptr<TerminalView> view;
   bool viewAllowed = false;
   int beeps = 0;
+  ShellRunner shell;                  // installed by a test, else the terminal
   ScreenWatch* watch = nullptr;     // the node's console endpoint, when open
 
   KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(none); }
@@ -118,6 +122,27 @@ bool ConsoleHasView() { return TheConsole().view != nullptr; }
 
 void ConsoleAllowView(bool allowed) { TheConsole().viewAllowed = allowed; }
 
+int ConsoleRunShell(const std::string& program, const std::function<void()>& watch) {
+  Console& c = TheConsole();
+  if (c.shell) return c.shell(program, watch);
+  if (!c.view) return ENXIO;
+  // Whatever happens while it runs, the view comes back.
+  struct SteppedAside {
+    TerminalView& view;
+    explicit SteppedAside(TerminalView& v) : view(v) { view.Suspend(); }
+    ~SteppedAside() { view.Resume(); }
+  };
+  int result = 0;
+  {
+    SteppedAside aside(*c.view);
+    result = RunOnTerminal(c.view->Fd(), program, watch);
+  }
+  c.view->Draw(c.screen);
+  return result;
+}
+
+void ConsoleUseShell(ShellRunner runner) { TheConsole().shell = std::move(runner); }
+
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys) {
   Console& c = TheConsole();
   c.keys = std::move(keys);
@@ -133,6 +158,7 @@ void ConsoleReset() {
   c.keys.reset();
   c.keysFromView = false;
   c.beeps = 0;
+  c.shell = nullptr;
   c.watch = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,17 @@ void ConsoleAllowView(bool allowed);
 // (a lone ESC), -1 when none is pending: the input loop wakes up for it.
 int LocalKeyTimeoutMs();
 
+// Runs the sysop's command interpreter (see shell_process.h) on the view's
+// terminal: the view steps aside while it runs and is drawn afresh when it
+// ends. watch runs about once a second meanwhile. Returns 0 once the
+// program has run, else the errno value why it could not be started
+// (ENXIO: there is no sysop terminal to run it on).
+int ConsoleRunShell(const std::string& program, const std::function<void()>& watch);
+// Replaces how the shell is run (tests; a console elsewhere); nullptr puts
+// back the sysop's terminal.
+using ShellRunner = std::function<int(const std::string& program, const std::function<void()>& watch)>;
+void ConsoleUseShell(ShellRunner runner);
+
 // Another place the model is shown: the watchers of the node's console
 // endpoint (a sysop at another terminal of the machine). It is drawn when the
 // view is, before every wait, and hears the beeps; its keys come in as the
@@ -80,6 +92,8 @@ void ConsoleUseWatch(ScreenWatch* watch);
 // leaves the console without a keyboard, as a headless one is.
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys);
 // A fresh headless console: blank model, window 1-25, cursor 1,1, attr 7,
-// no keys, no view (and none allowed), no watch.
+// no keys, no view (and none allowed), the shell on the sysop's terminal,
+// no watch.
 void ConsoleReset();
+
 }  // namespace door

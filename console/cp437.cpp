@@ -50,6 +50,16 @@ char32_t Cp437ToUnicode(uint8_t ch) {
   return kHigh[ch - 0x80];
 }
 
+int UnicodeToCp437(char32_t glyph) {
+  if (glyph < 0x80) return static_cast<int>(glyph);
+  // 255 is drawn as a blank but stands for the no-break space.
+  if (glyph == U'\u00A0') return 0xFF;
+  if (glyph == U'\u2302') return 0x7F;
+  for (int ch = 0x80; ch < 0xFF; ++ch)
+    if (kHigh[ch - 0x80] == glyph) return ch;
+  return -1;
+}
+
 char Cp437ToAscii(uint8_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
   if (ch == 0 || ch == 0xFF) return ' ';

@@ -14,4 +14,9 @@ char32_t Cp437ToUnicode(uint8_t ch);
 // become - = | +, blocks and shades #, other non-ASCII glyphs '?'.
 char Cp437ToAscii(uint8_t ch);
 
+// The PC character (127-255) that shows a non-ASCII Unicode character, -1
+// when the code page has none (the symbols of the control range are not
+// looked for: they would be control characters). ASCII is itself.
+int UnicodeToCp437(char32_t glyph);
+
 }  // namespace door

@@ -6,6 +6,15 @@
 // them are in the one table below. A terminal's backspace key usually sends
 // DEL (127), which the door expects as the PC's backspace (8), and its Enter
 // key CR or LF, which the door expects as 13.
+//
+// Alt plus a letter comes in two forms: ESC followed by the letter (xterm
+// with metaSendsEscape, VTE, konsole, tmux, the Linux console by default) or
+// the letter's byte with the high bit set (rxvt's meta8, xterm outside UTF-8,
+// the Linux console in metabit mode). Such a high byte is also how UTF-8
+// begins a character, so a byte that can start one waits, like a lone ESC,
+// for what follows: continuation bytes make it a character (taken as the PC
+// character that shows it), anything else or the time-out makes it Alt plus
+// the letter.
 #include "console/keys.h"
 
 #include <fcntl.h>
@@ -16,6 +25,7 @@
 #include <chrono>
 #include <cctype>
 
+#include "console/cp437.h"
 #include "console/scan_codes.h"
 
 namespace door {
@@ -24,29 +34,34 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-using namespace scan;
-
 struct SequenceKey {
   std::string_view seq;  // without the leading ESC
   uint8_t scanCode;
 };
 
+// One row per sequence; the comment of each group names the terminals that
+// send it (the same bytes often come from several).
 constexpr SequenceKey kSequences[] = {
-    // Cursor keys, normal and application keypad mode.
-    {"[A", kUp}, {"[B", kDown}, {"[C", kRight}, {"[D", kLeft},
-    {"OA", kUp}, {"OB", kDown}, {"OC", kRight}, {"OD", kLeft},
-    // Home and End: xterm, VT220, rxvt, application mode.
-    {"[H", kHome}, {"[1~", kHome}, {"[7~", kHome}, {"OH", kHome},
-    {"[F", kEnd}, {"[4~", kEnd}, {"[8~", kEnd}, {"OF", kEnd},
-    // Editing keypad.
-    {"[5~", kPgUp}, {"[6~", kPgDn}, {"[2~", kIns}, {"[3~", kDel},
-    // F1-F4: xterm, rxvt/VT, Linux console (which also sends F5 this way).
-    {"OP", kF1}, {"OQ", kF2}, {"OR", kF3}, {"OS", kF4},
-    {"[11~", kF1}, {"[12~", kF2}, {"[13~", kF3}, {"[14~", kF4},
-    {"[[A", kF1}, {"[[B", kF2}, {"[[C", kF3}, {"[[D", kF4}, {"[[E", kF5},
-    // F5-F10.
-    {"[15~", kF5}, {"[17~", kF6}, {"[18~", kF7}, {"[19~", kF8},
-    {"[20~", kF9}, {"[21~", kF10},
+    // Cursor keys, normal mode: xterm, VT220, rxvt, Linux console.
+    {"[A", scan::kUp}, {"[B", scan::kDown}, {"[C", scan::kRight}, {"[D", scan::kLeft},
+    // Cursor keys, application mode: xterm, VT220, rxvt.
+    {"OA", scan::kUp}, {"OB", scan::kDown}, {"OC", scan::kRight}, {"OD", scan::kLeft},
+    // Home: xterm; VT220 Find and the Linux console; rxvt; xterm application mode.
+    {"[H", scan::kHome}, {"[1~", scan::kHome}, {"[7~", scan::kHome}, {"OH", scan::kHome},
+    // End: xterm; VT220 Select and the Linux console; rxvt; xterm application mode.
+    {"[F", scan::kEnd}, {"[4~", scan::kEnd}, {"[8~", scan::kEnd}, {"OF", scan::kEnd},
+    // Editing keypad (VT220 Prev, Next, Insert Here, Remove): every terminal.
+    {"[5~", scan::kPgUp}, {"[6~", scan::kPgDn}, {"[2~", scan::kIns}, {"[3~", scan::kDel},
+    // F1-F4: xterm and VT220 PF1-PF4.
+    {"OP", scan::kF1}, {"OQ", scan::kF2}, {"OR", scan::kF3}, {"OS", scan::kF4},
+    // F1-F4: rxvt and older xterm.
+    {"[11~", scan::kF1}, {"[12~", scan::kF2}, {"[13~", scan::kF3}, {"[14~", scan::kF4},
+    // F1-F5: Linux console.
+    {"[[A", scan::kF1}, {"[[B", scan::kF2}, {"[[C", scan::kF3}, {"[[D", scan::kF4},
+    {"[[E", scan::kF5},
+    // F5-F12: xterm, rxvt; F6-F12 also VT220 and the Linux console.
+    {"[15~", scan::kF5}, {"[17~", scan::kF6}, {"[18~", scan::kF7}, {"[19~", scan::kF8},
+    {"[20~", scan::kF9}, {"[21~", scan::kF10}, {"[23~", scan::kF11}, {"[24~", scan::kF12},
 };
 
 std::string Extended(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
@@ -54,6 +69,37 @@ std::string Extended(uint8_t scanCode) { return std::string{'\0', static_cast<ch
 bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsParamOrIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+
+std::string AltLetter(uint8_t letter) {
+  return Extended(scan::AltLetter(static_cast<char>(std::toupper(letter))));
+}
+
+// UTF-8: a lead byte, then one to three continuation bytes.
+bool IsUtf8Lead(uint8_t b) { return b >= 0xC2 && b <= 0xF4; }
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+size_t Utf8Length(uint8_t lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// A high byte that is no part of a UTF-8 character: Alt plus a letter in
+// the 8-bit meta form, otherwise the PC character itself (a terminal that
+// sends code page 437).
+std::string HighByteKey(uint8_t b) {
+  const uint8_t low = b & 0x7F;
+  return IsLetter(low) ? AltLetter(low) : std::string(1, static_cast<char>(b));
+}
+
+// A complete UTF-8 character as the PC character that shows it; "" for an
+// overlong or otherwise invalid form and for a character the code page
+// does not have.
+std::string Utf8Key(std::string_view bytes) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  char32_t cp = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
+  for (size_t i = 1; i < bytes.size(); ++i)
+    cp = (cp << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3F);
+  constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[bytes.size()] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "";
+  const int pc = UnicodeToCp437(cp);
+  return pc < 0 ? std::string() : std::string(1, static_cast<char>(pc));
+}
 
 int64_t MonotonicMs() {
   using namespace std::chrono;
@@ -68,10 +114,8 @@ std::string PcKeyForSequence(std::string_view seq) {
   for (const auto& entry : kSequences) {
     if (entry.seq == body) return Extended(entry.scanCode);
   }
-  if (body.size() == 1 && IsLetter(static_cast<uint8_t>(body[0]))) {
-    const int letter = std::toupper(static_cast<unsigned char>(body[0])) - 'A';
-    return Extended(kLetter[letter]);
-  }
+  if (body.size() == 1 && IsLetter(static_cast<uint8_t>(body[0])))
+    return AltLetter(static_cast<uint8_t>(body[0]));
   return "";
 }
 
@@ -98,8 +142,14 @@ KeyDecoder::Result KeyDecoder::Classify(std::string_view seq) {
 void KeyDecoder::Feed(uint8_t byte, std::deque<std::string>& out) {
   if (buf_.empty()) {
     FeedPlain(byte, out);
-    return;
+  } else if (static_cast<uint8_t>(buf_[0]) == kEsc) {
+    FeedSequence(byte, out);
+  } else {
+    FeedCharacter(byte, out);
   }
+}
+
+void KeyDecoder::FeedSequence(uint8_t byte, std::deque<std::string>& out) {
   buf_.push_back(static_cast<char>(byte));
   switch (Classify(buf_)) {
     case Result::Key: {
@@ -124,22 +174,43 @@ void KeyDecoder::Feed(uint8_t byte, std::deque<std::string>& out) {
   }
 }
 
+void KeyDecoder::FeedCharacter(uint8_t byte, std::deque<std::string>& out) {
+  if (!IsContinuation(byte)) {
+    // The high byte began no UTF-8 character after all.
+    Flush(out);
+    FeedPlain(byte, out);
+    return;
+  }
+  buf_.push_back(static_cast<char>(byte));
+  if (buf_.size() < Utf8Length(static_cast<uint8_t>(buf_[0]))) return;
+  std::string key = Utf8Key(buf_);
+  if (!key.empty()) out.push_back(std::move(key));
+  buf_.clear();
+}
+
 void KeyDecoder::FeedPlain(uint8_t byte, std::deque<std::string>& out) {
+  if (byte == kEsc || IsUtf8Lead(byte)) {
+    buf_.assign(1, static_cast<char>(byte));
+    return;
+  }
   switch (byte) {
-    case kEsc: buf_.assign(1, '\x1b'); return;
     case 127: out.push_back(std::string(1, '\x08')); return;
     case '\n':
     case '\r': out.push_back(std::string(1, '\r')); return;
-    default: out.push_back(std::string(1, static_cast<char>(byte))); return;
+    default: break;
   }
+  out.push_back(byte >= 0x80 ? HighByteKey(byte) : std::string(1, static_cast<char>(byte)));
 }
 
 void KeyDecoder::Flush(std::deque<std::string>& out) {
+  const bool sequence = !buf_.empty() && static_cast<uint8_t>(buf_[0]) == kEsc;
   if (buf_.size() == 1) {
-    out.push_back(std::string(1, '\x1b'));
-  } else if (buf_.size() == 2 && IsLetter(static_cast<uint8_t>(buf_[1]))) {
+    // A lone ESC is the ESC key; a lone high byte is what it is on its own.
+    out.push_back(sequence ? std::string(1, '\x1b') : HighByteKey(static_cast<uint8_t>(buf_[0])));
+  } else if (sequence && buf_.size() == 2 && IsLetter(static_cast<uint8_t>(buf_[1]))) {
     out.push_back(PcKeyForSequence(buf_));  // ESC O that went no further: Alt-O
   }
+  // Anything longer is a broken sequence or character: dropped.
   buf_.clear();
 }
 

@@ -14,16 +14,18 @@
 namespace door {
 
 // Decodes terminal input bytes into PC keys, without blocking. ESC alone is
-// told apart from the start of a sequence by a time-out: the caller feeds
-// bytes as they come and calls Flush when no more arrived within it.
+// told apart from the start of a sequence by a time-out, and so is a high
+// byte alone (Alt plus a letter in the 8-bit meta form) from the start of a
+// UTF-8 character: the caller feeds bytes as they come and calls Flush when
+// no more arrived within it.
 class KeyDecoder {
  public:
   enum class Result { Key, NeedMore, NoMatch };
   // Feeds one byte; when a key is complete it is appended to out.
   void Feed(uint8_t byte, std::deque<std::string>& out);
   // The time-out expired with a partial sequence pending: a lone ESC becomes
-  // the ESC key; any other partial sequence is dropped (or ESC + letter is
-  // taken as Alt + letter).
+  // the ESC key and a lone high byte Alt + letter (or itself); any other
+  // partial sequence or character is dropped (ESC + letter is Alt + letter).
   void Flush(std::deque<std::string>& out);
   bool pending() const { return !buf_.empty(); }
 
@@ -35,7 +37,9 @@ class KeyDecoder {
 
  private:
   void FeedPlain(uint8_t byte, std::deque<std::string>& out);
-  std::string buf_;
+  void FeedSequence(uint8_t byte, std::deque<std::string>& out);
+  void FeedCharacter(uint8_t byte, std::deque<std::string>& out);
+  std::string buf_;  // a partial ESC sequence or UTF-8 character
 };
 
 // PC scan-code key for a complete terminal sequence, or "" when the sequence

@@ -35,6 +35,14 @@ void ScreenModel::Put(int row, int col, Cell cell) {
   Changed();
 }
 
+void ScreenModel::PutRun(int row, int col, std::string_view chars, uint8_t attr) {
+  if (!OnScreen(row, col) || chars.empty()) return;
+  const size_t fits = std::min(chars.size(), static_cast<size_t>(kCols - col + 1));
+  Cell* cell = &cells_[Index(row, col)];
+  for (size_t i = 0; i < fits; ++i) cell[i] = Cell{static_cast<uint8_t>(chars[i]), attr};
+  Changed();
+}
+
 void ScreenModel::MoveTo(int row, int col) {
   row = std::clamp(row, 1, kRows);
   col = std::clamp(col, 1, kCols);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace door {
 
@@ -33,6 +34,9 @@ class ScreenModel {
   // writes nothing.
   Cell At(int row, int col) const;
   void Put(int row, int col, Cell cell);
+  // Writes the characters from (row, col) on in attr, the part that fits in
+  // the row; the cursor does not move. One change for the whole run.
+  void PutRun(int row, int col, std::string_view chars, uint8_t attr);
 
   // Cursor (1-based), current attribute, cursor visibility.
   int row() const { return row_; }

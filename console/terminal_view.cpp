@@ -233,6 +233,24 @@ void TerminalView::Draw(const ScreenModel& screen) {
   impl.fresh = false;
 }
 
+void TerminalView::Suspend() {
+  set_term(impl_->screen);
+  endwin();
+  std::fflush(impl_->out);
+}
+
+void TerminalView::Resume() {
+  Impl& impl = *impl_;
+  set_term(impl.screen);
+  // The other program drew over everything and may have moved the cursor;
+  // ncurses takes its own modes back at the next refresh.
+  clearok(curscr, TRUE);
+  impl.fresh = true;
+  impl.cursorShown = -1;
+}
+
+int TerminalView::Fd() const { return fileno(impl_->out); }
+
 void TerminalView::Beep() {
   set_term(impl_->screen);
   beep();

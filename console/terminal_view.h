@@ -25,6 +25,13 @@ class TerminalView {
   // the view came up or the terminal was resized).
   void Draw(const ScreenModel& screen);
   void Beep();
+  // Steps aside for another program: the terminal goes back to the modes
+  // it had before the view came up, with the cursor shown. Resume takes it
+  // back; the next Draw repaints the whole screen.
+  void Suspend();
+  void Resume();
+  // The terminal the view draws on (the view keeps it open).
+  int Fd() const;
 
  private:
   TerminalView() = default;

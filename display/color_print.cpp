@@ -1,6 +1,8 @@
 #include "display/color_print.h"
 
 #include <algorithm>
+#include <charconv>
+#include <utility>
 
 #include "base/door_state.h"
 #include "console/console.h"
@@ -28,11 +30,17 @@ int16_t Clamp16(int value, int low, int high) {
   return static_cast<int16_t>(std::clamp(value, low, high));
 }
 
+// The number in decimal, without blanks.
+void AppendNumber(std::string& out, int16_t number) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
 // Everything after the case conversion, on a text already converted.
 void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
                     int16_t newline, int16_t centre, int16_t codes, TrapScope& trap) {
-  const TextForms forms =
-      BuildTextForms(text, fg, bg, blink != 0, codes != 0, ds.rawOutput == 0, &trap);
+  TextForms forms = BuildTextForms(text, fg, bg, blink != 0, codes != 0, ds.rawOutput == 0, &trap);
 
   ds.cursorRow = Clamp16(ds.cursorRow, 1, kCallerRows);
   ds.cursorCol = Clamp16(ds.cursorCol, 1, kCallerCols);
@@ -45,12 +53,18 @@ void PrintConverted(std::string_view text, int16_t fg, int16_t bg, int16_t blink
   trap.At(loc::kColorPrintOutput);
   std::string out;
   if (ds.ansiDetected != 0) {
-    out = std::string(kEsc) + "[" + std::to_string(ds.cursorRow) + ";" +
-          std::to_string(ds.cursorCol) + "f";
-    out += ds.colorMode != 0 ? forms.coloured : forms.plain;
+    const std::string& body = ds.colorMode != 0 ? forms.coloured : forms.plain;
+    out.reserve(body.size() + 20);
+    out += kEsc;
+    out += '[';
+    AppendNumber(out, ds.cursorRow);
+    out += ';';
+    AppendNumber(out, ds.cursorCol);
+    out += 'f';
+    out += body;
     out += "\x1b[0m";
   } else {
-    out = forms.plain;
+    out = std::move(forms.plain);
   }
   ToMirrorAt(ds.cursorRow, ds.cursorCol, out);
   // The bell rings on the caller's terminal only.
@@ -87,8 +101,17 @@ void ColorPrint(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_
 void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
                 int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
                 int16_t codes) {
-  std::string copy(text);
-  ColorPrint(copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
+  if (caseMode == 1 || caseMode == -1) {
+    std::string copy(text);
+    ColorPrint(copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
+    return;
+  }
+  // Nothing to convert: the text is printed where it stands.
+  TrapScope trap(loc::kColorPrint);
+  trap.At(loc::kColorPrintPosition);
+  PositionCursor(row, col);
+  trap.At(loc::kColorPrintCase);
+  PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
 }
 
 void ColorPrint(std::string& text, const PrintOptions& o) {

@@ -16,6 +16,8 @@ struct ColorParts {
 ColorParts SetColor(int16_t fg, int16_t bg);
 // fore + back of SetColor.
 std::string ColorSequence(int16_t fg, int16_t bg);
+// The same sequence, from a table made when the program is built.
+std::string_view ColorSequenceView(int16_t fg, int16_t bg);
 
 // Prints text at (row, col) (0 keeps the tracked position) in fg on bg, on
 // the caller's terminal and the local screen, and moves the tracked cursor.

@@ -20,7 +20,38 @@ constexpr std::array<const char*, 8> kBackParts = {
     "40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m",
 };
 
+constexpr size_t kSequenceLength = 10;  // ESC [ b ; 3 f ; 4 b m
+using Sequence = std::array<char, kSequenceLength>;
+
+// Every sequence, by background and then foreground number, made from the
+// two tables above when the program is built.
+constexpr std::array<std::array<Sequence, 16>, 8> kSequences = [] {
+  std::array<std::array<Sequence, 16>, 8> table{};
+  for (size_t bg = 0; bg < 8; ++bg) {
+    for (size_t fg = 0; fg < 16; ++fg) {
+      Sequence& seq = table[bg][fg];
+      seq[0] = '\x1b';
+      for (size_t i = 0; i < 6; ++i) seq[1 + i] = kForeParts[fg][i];
+      for (size_t i = 0; i < 3; ++i) seq[7 + i] = kBackParts[bg][i];
+    }
+  }
+  return table;
+}();
+
 }  // namespace
+
+std::string_view ColorSequenceView(int16_t fg, int16_t bg) {
+  // As SetColor: a number out of range falls to its default, and a caller
+  // without colour always gets white on black.
+  size_t fore = (fg >= 0 && fg <= 15) ? static_cast<size_t>(fg) : 15;
+  size_t back = (bg >= 0 && bg <= 7) ? static_cast<size_t>(bg) : 0;
+  if (ds.colorMode == 0) {
+    fore = 15;
+    back = 0;
+  }
+  const Sequence& seq = kSequences[back][fore];
+  return std::string_view(seq.data(), seq.size());
+}
 
 ColorParts SetColor(int16_t fg, int16_t bg) {
   TrapScope trap(loc::kSetColor);
@@ -37,9 +68,6 @@ ColorParts SetColor(int16_t fg, int16_t bg) {
   return parts;
 }
 
-std::string ColorSequence(int16_t fg, int16_t bg) {
-  ColorParts parts = SetColor(fg, bg);
-  return parts.fore + parts.back;
-}
+std::string ColorSequence(int16_t fg, int16_t bg) { return std::string(ColorSequenceView(fg, bg)); }
 
 }  // namespace door

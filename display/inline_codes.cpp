@@ -1,7 +1,6 @@
 #include "display/inline_codes.h"
 
 #include <array>
-#include <vector>
 
 #include "display/color_print.h"
 #include "support/failure.h"
@@ -14,21 +13,22 @@ namespace {
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-// Bright colour of a code character, 0 when the character is no code.
-int16_t CodeColour(char c) {
-  switch (c) {
-    case '~': return 9;
-    case '`': return 10;
-    case '@': return 11;
-    case '^': return 12;
-    case '|': return 13;
-    case '{': return 14;
-    case '}': return 15;
-    default: return 0;
-  }
-}
+// The seven code characters and their bright colours.
+constexpr int kCodes = 7;
+constexpr char kCodeChars[kCodes] = {'~', '`', '@', '^', '|', '{', '}'};
+constexpr int16_t kCodeColours[kCodes] = {9, 10, 11, 12, 13, 14, 15};
 
-bool IsCode(char c) { return CodeColour(c) != 0; }
+// Index of each byte in the two tables above, -1 for a byte that is no code.
+constexpr std::array<int8_t, 256> kCodeIndex = [] {
+  std::array<int8_t, 256> index{};
+  index.fill(-1);
+  for (int i = 0; i < kCodes; ++i)
+    index[static_cast<unsigned char>(kCodeChars[i])] = static_cast<int8_t>(i);
+  return index;
+}();
+
+int CodeIndex(char c) { return kCodeIndex[static_cast<unsigned char>(c)]; }
+bool IsCode(char c) { return CodeIndex(c) >= 0; }
 bool IsPrefix(char c) { return c == '*' || c == '%'; }
 bool IsDoublePrefix(char a, char b) { return (a == '%' && b == '*') || (a == '*' && b == '%'); }
 
@@ -54,45 +54,46 @@ std::string RemovePrefixedCodes(std::string_view p) {
   return out;
 }
 
-// The span pass over T = lead + text. Each code character whose next
-// occurrence exists opens a span that this occurrence closes: the opener
-// (with a prefix just before it) becomes ESC[0m and the span's colour, the
-// closer becomes ESC[0m and the call's colour again. The inserted sequences
-// carry no code characters, so resuming the scan just after the opener is
-// the same as carrying on with the span's inner text, and the whole pass is
-// one walk over the text. spans counts the spans of each code character.
-std::string SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
-                     std::array<int, 256>& spans, TrapScope* trap) {
+// The span pass over T = lead + text, into out. Each code character whose
+// next occurrence exists opens a span that this occurrence closes: the
+// opener (with a prefix just before it) becomes ESC[0m and the span's
+// colour, the closer becomes ESC[0m and the call's colour again. The
+// inserted sequences carry no code characters, so resuming the scan just
+// after the opener is the same as carrying on with the span's inner text,
+// and the whole pass is one walk over the text. spans counts the spans of
+// each code character. Nothing but out is allocated.
+void SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
+              std::array<int, kCodes>& spans, TrapScope* trap, std::string& out) {
   auto at = [trap](int16_t location) {
     if (trap) trap->At(location);
   };
-  // nextSame[i]: the next position holding the same code character.
-  std::vector<size_t> nextSame(text.size(), kNone);
-  std::array<size_t, 256> seen;
-  seen.fill(kNone);
-  for (size_t i = text.size(); i-- > 0;) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!IsCode(text[i])) continue;
-    nextSame[i] = seen[c];
-    seen[c] = i;
-  }
-  std::vector<bool> closes(text.size(), false);
-  const std::string resume = std::string(kReset) + LeadSequence(fg, bg, blink);
-
-  std::string out = LeadSequence(fg, bg, blink);
+  // A span of each code character that waits for its closer: the closer is
+  // that character's next occurrence, so none of the same comes between.
+  std::array<bool, kCodes> waiting{};
+  out.reserve(out.size() + text.size() + 64);
+  AppendLeadSequence(out, fg, bg, blink);
   for (size_t i = 0; i < text.size(); ++i) {
-    if (closes[i]) {
+    // The characters up to the next code character go over as they are.
+    const size_t run = i;
+    while (i < text.size() && CodeIndex(text[i]) < 0) ++i;
+    out.append(text, run, i - run);
+    if (i == text.size()) break;
+
+    const int code = CodeIndex(text[i]);
+    if (waiting[code]) {
       at(loc::kSpanClose);
-      out += resume;
+      waiting[code] = false;
+      out += kReset;
+      AppendLeadSequence(out, fg, bg, blink);
       continue;
     }
-    if (!IsCode(text[i]) || nextSame[i] == kNone) {
-      out += text[i];
+    if (text.find(text[i], i + 1) == std::string_view::npos) {
+      out += text[i];  // no partner: the character stays in the text
       continue;
     }
     at(loc::kSpanOpen);
-    int16_t colour = CodeColour(text[i]);
-    ++spans[static_cast<unsigned char>(text[i])];
+    int16_t colour = kCodeColours[code];
+    ++spans[code];
     at(loc::kSpanCounted);
     // The prefix is whatever stands just before the opener in T; the lead
     // sequence always comes first, so there are at least ten characters.
@@ -112,43 +113,48 @@ std::string SpanPass(std::string_view text, int16_t fg, int16_t bg, bool blink,
     if (dark) colour = static_cast<int16_t>(colour - 8);
     at(loc::kSpanColour);
     out += kReset;
-    out += LeadSequence(colour, bg, blinking);
+    AppendLeadSequence(out, colour, bg, blinking);
     at(loc::kSpanCloserMarked);
-    closes[nextSame[i]] = true;
+    waiting[code] = true;
     at(loc::kSpanResume);  // the scan starts again just after the opener
   }
-  return out;
 }
 
 // Deletes from p the first 2 x spans[c] occurrences of each code character
 // c: each span takes the first two that are left.
-std::string DropSpanCodes(std::string_view p, const std::array<int, 256>& spans) {
-  std::array<int, 256> toDrop;
+void DropSpanCodes(std::string& p, const std::array<int, kCodes>& spans) {
+  std::array<int, kCodes> toDrop;
   for (size_t c = 0; c < toDrop.size(); ++c) toDrop[c] = 2 * spans[c];
-  std::string out;
-  out.reserve(p.size());
-  for (char ch : p) {
-    int& left = toDrop[static_cast<unsigned char>(ch)];
-    if (left > 0) {
-      --left;
+  size_t kept = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const int code = CodeIndex(p[i]);
+    if (code >= 0 && toDrop[code] > 0) {
+      --toDrop[code];
       continue;
     }
-    out += ch;
+    p[kept++] = p[i];
   }
-  return out;
+  p.resize(kept);
 }
 
 }  // namespace
 
-std::string LeadSequence(int16_t fg, int16_t bg, bool blink) {
-  std::string seq = ColorSequence(fg, bg);
-  if (!blink) return seq;
+void AppendLeadSequence(std::string& out, int16_t fg, int16_t bg, bool blink) {
+  const std::string_view seq = ColorSequenceView(fg, bg);
+  const size_t at = out.size();
+  out += seq;
+  if (!blink) return;
   if (fg > 7) {
-    seq += seq;
-    seq[12] = '5';  // the bold of the second copy
+    out += seq;
+    out[at + seq.size() + 2] = '5';  // the bold of the second copy
   } else {
-    seq[2] = '5';
+    out[at + 2] = '5';
   }
+}
+
+std::string LeadSequence(int16_t fg, int16_t bg, bool blink) {
+  std::string seq;
+  AppendLeadSequence(seq, fg, bg, blink);
   return seq;
 }
 
@@ -156,14 +162,20 @@ TextForms BuildTextForms(std::string_view text, int16_t fg, int16_t bg, bool bli
                          bool spanPass, TrapScope* trap) {
   TextForms forms;
   if (trap) trap->At(loc::kTextForms);
-  if (!codes || !spanPass) forms.coloured = LeadSequence(fg, bg, blink) + std::string(text);
-  forms.plain = std::string(text);
-  if (!codes) return forms;
-  forms.plain = RemovePrefixedCodes(forms.plain);
+  if (!codes || !spanPass) {
+    forms.coloured.reserve(2 * 10 + text.size());
+    AppendLeadSequence(forms.coloured, fg, bg, blink);
+    forms.coloured += text;
+  }
+  if (!codes) {
+    forms.plain = std::string(text);
+    return forms;
+  }
+  forms.plain = RemovePrefixedCodes(text);
   if (!spanPass) return forms;
-  std::array<int, 256> spans{};
-  forms.coloured = SpanPass(text, fg, bg, blink, spans, trap);
-  forms.plain = DropSpanCodes(forms.plain, spans);
+  std::array<int, kCodes> spans{};
+  SpanPass(text, fg, bg, blink, spans, trap, forms.coloured);
+  DropSpanCodes(forms.plain, spans);
   return forms;
 }
 

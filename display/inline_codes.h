@@ -16,6 +16,8 @@ class TrapScope;
 // second one's bold turned into blink (ESC[1;3x;4ym ESC[5;3x;4ym); a dark
 // one becomes ESC[5;3x;4ym.
 std::string LeadSequence(int16_t fg, int16_t bg, bool blink);
+// The same sequence, appended to out.
+void AppendLeadSequence(std::string& out, int16_t fg, int16_t bg, bool blink);
 
 struct TextForms {
   std::string coloured;  // T: lead sequence, text, spans turned into sequences

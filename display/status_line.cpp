@@ -72,10 +72,15 @@ std::string ClockText() {
   return buf;
 }
 
-void DrawTopRow(uint8_t text, uint8_t blinking) {
+// The node number, and one blank after a number of one digit.
+int PutNode() {
   std::string node = std::to_string(ds.nodeNumber);
   if (ds.nodeNumber < 10) node += ' ';
-  int col = PutText(kTopRow, 1, node, Attr(14, 4));
+  return PutText(kTopRow, 1, node, Attr(14, 4));
+}
+
+void DrawTopRow(uint8_t text, uint8_t blinking) {
+  int col = PutNode();
 
   std::string caller = "(" + ds.connectSpeed;
   if (ds.localMode == 0 && ds.errorCorrected != 0) caller += 'E';
@@ -110,6 +115,12 @@ void DrawBottomRow(uint8_t text) {
 }
 
 }  // namespace
+
+int PutStatusText(int row, int col, std::string_view text, uint8_t attr) {
+  return PutText(row, col, text, attr);
+}
+
+int PutStatusNode() { return PutNode(); }
 
 void TimeAccounting() {
   const DateTime now = TheClock().Now();

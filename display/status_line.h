@@ -1,6 +1,9 @@
 // Time accounting and the sysop's status rows 24 and 25.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace door {
 
 // Recomputes nowMinute, minutesInDoor, minutesUsed and timeLeft from the
@@ -12,5 +15,12 @@ void TimeAccounting();
 // Minutes used and left occupy columns 70-73 at most: values above 9999 read
 // 9999 and values below -999 read -999.
 void StatusLine();
+
+// The pieces the key help (which shares rows 24 and 25) draws with: text on
+// a status row from col on, clipped at column 80, returning the column after
+// it; the node number in its own colours at row 24, column 1, returning the
+// column after it.
+int PutStatusText(int row, int col, std::string_view text, uint8_t attr);
+int PutStatusNode();
 
 }  // namespace door

@@ -1,7 +1,7 @@
 // Start-up on arbitrary configuration files: it goes on, or ends with the
 // configuration error or a trapped failure ("Input Past End" for a file of
 // fewer than four lines, "File not found" for a drop file that is not
-// there); when it goes on, the names it took are single lines, trimmed of blanks, and
+// there, "Overflow" for a port or node number too large); when it goes on, the names it took are single lines, trimmed of blanks, and
 // the drop file it read is the one the first line names.
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetCommandTail("kivo.cfg");
   const RunResult result = Run(DoorInit);
   if (result.how == Ended::Failed) {
-    FUZZ_CHECK(result.errorNumber == 62 || result.errorNumber == 53);
+    // 6: a port or node number (GTUSER.BBS) too large for its field.
+    FUZZ_CHECK(result.errorNumber == 62 || result.errorNumber == 53 || result.errorNumber == 6);
     return 0;
   }
   if (result.how == Ended::EndedCall) return 0;

@@ -65,4 +65,18 @@ void ReadCallinfoBbs();
 void ReadDorinfoDef();
 void ReadSfdoorsDat();
 
+// ReadUserinfoDat reads dropFilePath (USERINFO.DAT, 19 lines) under the trap
+// at location 75, over the DOOR.SYS fields that start-up has read from the
+// same directory; a file that cannot be opened ends in error 53 at 75.
+void ReadUserinfoDat();
+// ReadGtuserBbs reads the one line of dropFilePath under the trap at
+// location 45; comPort and nodeNumber must already hold the configuration
+// file's values. A file that cannot be opened ends in error 53 at 45, a
+// line without the blanks its parts need in error 5 at 45.
+void ReadGtuserBbs();
+// ReadTribbsSys reads dropFilePath (TRIBBS.SYS, 18 lines, blanks kept)
+// under the trap at location 73; a file that cannot be opened ends in error
+// 53 at 73.
+void ReadTribbsSys();
+
 }  // namespace door

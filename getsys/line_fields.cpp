@@ -1,8 +1,12 @@
 #include "getsys/line_fields.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "base/door_state.h"
+#include "getsys/drop_files.h"
 
 namespace door {
 
@@ -20,6 +24,13 @@ std::vector<std::string> WriteTableLines(std::span<const DropLine> table, size_t
   for (const DropLine& row : table.first(lineCount < table.size() ? lineCount : table.size()))
     out.push_back(row.codec.write());
   return out;
+}
+
+void ReadLineFile(DropFileType type, int16_t location, std::span<const DropLine> table,
+                  bool trim) {
+  ds.dropFileType = type;
+  CheckDropFile(ds.dropFilePath, location);
+  ReadTableLines(table, ReadDropLines(ds.dropFilePath, table.size(), trim));
 }
 
 }  // namespace door

@@ -44,6 +44,13 @@ void ReadTableLines(std::span<const DropLine> table, std::span<const std::string
 // The texts of the table's first lineCount rows.
 std::vector<std::string> WriteTableLines(std::span<const DropLine> table, size_t lineCount);
 
+// The start every line-file reader shares, run under the reader's own trap:
+// dropFileType := type, the file check (a missing file ends in error 53 at
+// location), then every line of the table read from dropFilePath (blanks
+// trimmed at both ends unless trim is false) and assigned through its row.
+void ReadLineFile(DropFileType type, int16_t location, std::span<const DropLine> table,
+                  bool trim = true);
+
 // ---- the common kinds of field ----
 
 namespace codec {

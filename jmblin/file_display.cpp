@@ -76,7 +76,7 @@ void SendRawBlocks(SharedFile& file, int64_t size, int16_t interruptible) {
       count = size - position + 1;
       done = true;
     }
-    const std::string block = file.ReadAt(position - 1, static_cast<size_t>(count));
+    const std::string_view block = file.ReadAhead(position - 1, static_cast<size_t>(count));
     if (static_cast<int64_t>(block.size()) < count) done = true;  // the file shrank
     position += count;
     ToBoth(block);

@@ -26,6 +26,10 @@ namespace {
 constexpr int kMaxWrappedLines = 20;
 constexpr int16_t kWrapColumn = 80;
 constexpr int32_t kStatusRefreshSeconds = 30;
+// An answer without a limit is still never longer than the longest limit a
+// caller can ask for (maxLen is 16-bit), so a caller who never presses
+// ENTER costs bounded memory: past it each character gets the bell.
+constexpr int64_t kLongestAnswer = INT16_MAX;
 
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
@@ -177,7 +181,9 @@ Outcome TypeCharacter(InputCall& call, int remote, int localChar) {
     return Outcome::GoOn;
   ds.lastActivity = SecondsOfDay();
   ds.rawOutput = 1;
-  if (call.maxLen > 0 && AnswerLength(call) >= call.maxLen && call.autoReturn == 0) {
+  const int64_t length = AnswerLength(call);
+  if ((call.maxLen > 0 && length >= call.maxLen && call.autoReturn == 0) ||
+      length >= kLongestAnswer) {
     ColorPrint("", {.fg = 15, .beep = true});  // the bell: the line is full
     return Outcome::GoOn;
   }
@@ -239,6 +245,10 @@ Outcome Pass(InputCall& call) {
         return Outcome::Finish;
       case SysopKeyResult::Return:
         return Outcome::Return;
+      case SysopKeyResult::Resumed:
+        // The chat or shell was no wait for this answer.
+        call.startSecond = SecondsOfDay();
+        break;
       case SysopKeyResult::Nothing:
         break;
     }

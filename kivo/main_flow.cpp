@@ -1,7 +1,11 @@
 // The slide-show door's main flow: identity, start-up, the ANSI and colour
 // checks, and the title screen ↔ pages ↔ log loop until the caller quits.
-#include <iostream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "base/door_error.h"
 #include "base/door_state.h"
@@ -70,6 +74,29 @@ void ShowTitle() {
   DoorExit("Y");
 }
 
+// Writes all of text to fd; false when it cannot.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// kivo --pages: the listing is made in memory and written at the end. The
+// door never names the standard streams (std::cout): a program that does
+// builds their locales at every start, and every call would pay for that in
+// start-up time and memory.
+int ListPagesToStandardOutput(const std::string& dir) {
+  std::ostringstream out, err;
+  int rc = ListPagesIn(dir, out, err);
+  if (!WriteAll(STDOUT_FILENO, out.str())) rc = 1;
+  (void)WriteAll(STDERR_FILENO, err.str());
+  return rc;
+}
+
 }  // namespace
 
 void SlideShow() {
@@ -108,7 +135,7 @@ void SlideShow() {
 }
 
 int Main(int argc, char** argv) {
-  if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesIn(*dir, std::cout, std::cerr);
+  if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesToStandardOutput(*dir);
   if (const auto code = nodeconsole::RunWatcherCommand(argc, argv)) return *code;
   std::string tail;
   for (int i = 1; i < argc; ++i) {

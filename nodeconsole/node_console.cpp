@@ -53,6 +53,13 @@ nodeconsole::NodeInfo CurrentInfo() {
   return info;
 }
 
+// The console as it is without an endpoint.
+void TakeOutOfConsole() {
+  ConsoleUseWatch(nullptr);
+  ConsoleUseKeys(nullptr);
+  ConsoleUseShell(nullptr);
+}
+
 }  // namespace
 
 void NodeConsoleAllow(bool allowed) { The().allowed = allowed; }
@@ -77,6 +84,10 @@ bool NodeConsoleOpen(int node) {
   if (!c.endpoint) return false;
   ConsoleUseWatch(c.endpoint.get());
   ConsoleUseKeys(std::make_unique<WatcherKeys>(*c.endpoint));
+  Endpoint& endpoint = *c.endpoint;
+  ConsoleUseShell([&endpoint](const std::string& program, const std::function<void()>& watch) {
+    return endpoint.RunShell(program, watch);
+  });
   return true;
 }
 
@@ -93,8 +104,7 @@ void NodeConsoleEnding(std::string_view reason) {
 void NodeConsoleClose() {
   NodeConsole& c = The();
   if (!c.endpoint) return;
-  ConsoleUseWatch(nullptr);
-  ConsoleUseKeys(nullptr);
+  TakeOutOfConsole();
   c.endpoint->Close(LocalScreen(), c.reason.empty() ? "the door ended" : c.reason);
   c.endpoint.reset();
 }
@@ -102,8 +112,7 @@ void NodeConsoleClose() {
 void NodeConsoleReset() {
   NodeConsole& c = The();
   if (c.endpoint) {
-    ConsoleUseWatch(nullptr);
-    ConsoleUseKeys(nullptr);
+    TakeOutOfConsole();
     c.endpoint.reset();
   }
   c = NodeConsole{};

@@ -87,7 +87,6 @@ class Session {
   Step ShellKeys();
   void StartShell();
   void EndShell();
-  bool OpenView();
   std::string Line(const std::string& what) const {
     return "Node " + std::to_string(node_) + ": " + what;
   }
@@ -104,21 +103,10 @@ class Session {
   std::string endLine_;
 };
 
-bool Session::OpenView() {
-  view_ = TerminalView::Open(-1);
-  if (!view_) return false;
-  const int fd = view_->TakeKeyFd();
-  if (keys_) {
-    close(fd);  // the keys already read the terminal
-  } else {
-    keys_ = std::make_unique<TerminalKeys>(fd);
-  }
-  view_->Draw(model_);
-  return true;
-}
-
 bool Session::Start(std::string& problem) {
-  if (!OpenView()) {
+  view_ = TerminalView::Open(-1);
+  if (view_) keys_ = std::make_unique<TerminalKeys>(view_->TakeKeyFd());
+  if (!view_) {
     problem = "the watcher needs a terminal to draw the node on (TERM set, not dumb)";
     return false;
   }
@@ -226,7 +214,7 @@ Session::Step Session::ShellKeys() {
 }
 
 void Session::StartShell() {
-  view_.reset();  // the terminal as it was before the view
+  view_->Suspend();  // the terminal as it was before the view
   const int tty = keys_->Fd();
   tcgetattr(tty, &shellSaved_);
   termios raw = shellSaved_;
@@ -243,7 +231,8 @@ void Session::EndShell() {
   if (shellOut_ >= 0) close(shellOut_);
   shellOut_ = -1;
   if (keys_->Fd() >= 0) tcsetattr(keys_->Fd(), TCSAFLUSH, &shellSaved_);
-  if (!OpenView()) endLine_ = Line("the terminal cannot show the node any more; detached.");
+  view_->Resume();
+  view_->Draw(model_);
 }
 
 std::string Session::Run() {

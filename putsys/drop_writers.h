@@ -28,5 +28,11 @@ void WriteDorinfoDef();
 // Rewrites dropFilePath as SFDOORS.DAT under the trap at location 121:
 // lines 1-32, then 33 when optionalLastLine is not empty.
 void WriteSfdoorsDat();
+// Rewrites dropFilePath as USERINFO.DAT, all 19 lines, under the trap at
+// location 76. The DOOR.SYS beside it is left as the BBS wrote it.
+void WriteUserinfoDat();
+// Rewrites dropFilePath as TRIBBS.SYS, all 18 lines, under the trap at
+// location 74.
+void WriteTribbsSys();
 
 }  // namespace door

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 namespace door {
 namespace {
@@ -44,10 +45,13 @@ bool FdLink::Fill() {
   if (head_ < tail_) return true;
   head_ = tail_ = 0;
   if (peerGone_ || in_ < 0) return false;
-  pollfd p{in_, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return false;
-  if ((p.revents & POLLIN) == 0) {
-    if (p.revents & kGoneEvents) peerGone_ = true;
+  // One look at the line: a waiting byte, and a hang-up on either side.
+  std::array<pollfd, 2> p{{{in_, POLLIN, 0}, {out_, 0, 0}}};
+  const nfds_t count = out_ == in_ ? 1 : 2;
+  if (poll(p.data(), count, 0) <= 0) return false;
+  if (count == 2 && (p[1].revents & kGoneEvents)) peerGone_ = true;
+  if ((p[0].revents & POLLIN) == 0) {
+    if (p[0].revents & kGoneEvents) peerGone_ = true;
     return false;
   }
   ssize_t n = read(in_, buffer_.data(), buffer_.size());
@@ -88,6 +92,8 @@ bool FdLink::Carrier() {
   return !peerGone_;
 }
 
+bool FdLink::CarrierBeforeSend() { return !peerGone_ && in_ >= 0 && CarrierDetect(); }
+
 bool FdLink::WaitWritable(int ms) {
   pollfd p{out_, POLLOUT, 0};
   int rc = poll(&p, 1, ms);
@@ -97,18 +103,20 @@ bool FdLink::WaitWritable(int ms) {
 
 // A terminal held by XOFF or a peer that stopped reading makes progress
 // stall; after the stall limit the peer counts as gone, so the door ends
-// through the carrier-loss path instead of hanging.
+// through the carrier-loss path instead of hanging. A peer that went away
+// fails the write itself (EIO, EPIPE), so the line is looked at only after
+// a wait.
 bool FdLink::Write(std::string_view bytes) {
   using SteadyClock = std::chrono::steady_clock;
   const auto limit = std::chrono::milliseconds(SendStallLimitMs());
-  auto lastProgress = SteadyClock::now();
+  std::optional<SteadyClock::time_point> stalledSince;  // no progress since then
   size_t done = 0;
   while (done < bytes.size()) {
-    if (!Carrier() || HangupSignalled()) return false;
+    if (HangupSignalled()) return false;
     ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-      lastProgress = SteadyClock::now();
+      stalledSince.reset();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -116,13 +124,17 @@ bool FdLink::Write(std::string_view bytes) {
       peerGone_ = true;  // EPIPE, EIO and the like: the peer went away
       return false;
     }
-    auto waited = SteadyClock::now() - lastProgress;
+    const auto now = SteadyClock::now();
+    if (!stalledSince) stalledSince = now;
+    const auto waited = now - *stalledSince;
     if (waited >= limit) {
       peerGone_ = true;
       return false;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - waited).count();
     if (!WaitWritable(static_cast<int>(std::min<int64_t>(left + 1, kWriteWaitSliceMs)))) return false;
+    // The carrier of a modem can drop while the line is held.
+    if (!Carrier()) return false;
   }
   return true;
 }

@@ -20,6 +20,7 @@ class FdLink : public LinkBackend {
   bool ReadByte(uint8_t& byte) override;
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
+  bool CarrierBeforeSend() override;
   void SetDtr(bool on) override;
   void Purge() override;
   int InputFd() const override { return in_; }

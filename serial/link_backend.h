@@ -45,9 +45,15 @@ class LinkBackend {
   // Takes the next received byte; false when none waits.
   virtual bool ReadByte(uint8_t& byte) = 0;
   // Sends every byte in order; false when the carrier went (the rest is
-  // dropped).
+  // dropped). The carrier is not looked at before the first write: the
+  // send asks CarrierBeforeSend first.
   virtual bool Write(std::string_view bytes) = 0;
   virtual bool Carrier() = 0;
+  // The carrier as a send needs it before it writes: what is known without
+  // another look at the line. A hang-up since the last look shows in the
+  // write itself, so a block of a page costs one look at the line (for the
+  // stop key) and one write.
+  virtual bool CarrierBeforeSend() { return Carrier(); }
   virtual void SetDtr(bool on) = 0;
   virtual void Purge() = 0;
   // Descriptor to wait on for input, -1 when none.

@@ -123,7 +123,9 @@ void SerialSetDtr(int16_t on) {
 
 void SerialSend(std::string_view text) {
   if (text.empty()) return;
-  if (CarrierDown()) {
+  const bool down = link.state == LinkState::Failed ||
+                    (IsOpen() && (HangupSignalled() || !link.active->CarrierBeforeSend()));
+  if (down) {
     CarrierRaise();
     return;
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "support/failure.h"
@@ -14,6 +15,8 @@ namespace door {
 namespace {
 
 constexpr size_t kLineBlock = 4096;
+// A page goes out in small blocks; the file is read in pieces this large.
+constexpr size_t kReadAhead = 16 * 1024;
 
 }  // namespace
 
@@ -41,19 +44,33 @@ void SharedFile::Close() {
   fd_ = -1;
 }
 
-std::string SharedFile::ReadAt(int64_t offset, size_t count) {
-  std::string bytes(count, '\0');
+size_t SharedFile::ReadInto(char* into, size_t count, int64_t offset) {
   size_t got = 0;
   while (fd_ >= 0 && got < count) {
-    const ssize_t n = ::pread(fd_, bytes.data() + got, count - got,
+    const ssize_t n = ::pread(fd_, into + got, count - got,
                               static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) FailFromErrno(errno);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  bytes.resize(got);
+  return got;
+}
+
+std::string SharedFile::ReadAt(int64_t offset, size_t count) {
+  std::string bytes(count, '\0');
+  bytes.resize(ReadInto(bytes.data(), count, offset));
   return bytes;
+}
+
+std::string_view SharedFile::ReadAhead(int64_t offset, size_t count) {
+  const int64_t held = static_cast<int64_t>(ahead_.size());
+  if (offset < aheadAt_ || offset + static_cast<int64_t>(count) > aheadAt_ + held) {
+    ahead_.resize(std::max(count, kReadAhead));
+    ahead_.resize(ReadInto(ahead_.data(), ahead_.size(), offset));
+    aheadAt_ = offset;
+  }
+  return std::string_view(ahead_).substr(static_cast<size_t>(offset - aheadAt_), count);
 }
 
 bool SharedFile::Fill() {

@@ -25,6 +25,9 @@ class SharedFile {
   // Up to count bytes from offset (0-based); fewer when the file ends
   // sooner (it may have shrunk). A read error is a trapped failure.
   std::string ReadAt(int64_t offset, size_t count);
+  // The same, for reads that walk through the file: it is read ahead in
+  // large pieces, and the view holds until the next call.
+  std::string_view ReadAhead(int64_t offset, size_t count);
   // Next line into line; false at the end of the file.
   bool ReadLine(std::string& line);
   // Back to the first line.
@@ -34,12 +37,16 @@ class SharedFile {
  private:
   // Reads the next block into buf_; false at the end of the file.
   bool Fill();
+  // Up to count bytes from offset into into; the number read.
+  size_t ReadInto(char* into, size_t count, int64_t offset);
 
   int fd_ = -1;
   int64_t size_ = 0;
   std::string buf_;
   size_t pos_ = 0;
   bool end_ = false;
+  std::string ahead_;    // bytes read ahead, from aheadAt_ on
+  int64_t aheadAt_ = 0;
 };
 
 }  // namespace door

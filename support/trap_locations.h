@@ -41,6 +41,8 @@ inline constexpr int16_t kSfdoorsDatReader = 120;
 inline constexpr int16_t kCallinfoBbsWriter = 22;
 inline constexpr int16_t kDoorSysWriter = 31;
 inline constexpr int16_t kDorinfoDefWriter = 41;
+inline constexpr int16_t kTribbsSysWriter = 74;
+inline constexpr int16_t kUserinfoDatWriter = 76;
 inline constexpr int16_t kSfdoorsDatWriter = 121;
 
 // Entries of the framework's routines.

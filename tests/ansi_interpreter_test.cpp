@@ -1,7 +1,10 @@
 // Bytes in, screen out: the local console's ANSI interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +341,44 @@ TEST(AnsiInterpreter, ScrollingTextLeavesStatusRows) {
   EXPECT_EQ(Row(s, 1, 1, 7), "line 38");
   EXPECT_EQ(Row(s, 24, 1, 80), std::string(80, 'x'));
   EXPECT_EQ(Row(s, 25, 1, 80), std::string(80, 'y'));
+}
+
+// Long runs of characters and parameter lists are taken in whole pieces from
+// a write; the screen must be the one the same bytes give one at a time.
+// The stream mixes runs that cross column 80 and the window's bottom, every
+// byte value, controls inside runs and inside sequences, overlong parameter
+// lists and broken sequences.
+TEST(AnsiInterpreter, WholeWritesDrawAsByteByByte) {
+  std::mt19937 random(437);
+  auto pick = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const std::string pieces[] = {"\x1b[", ";", "m", "H", "\x1b[5;31m", "\x1b[2J", "\x1b[K",
+                                "\r\n", "\r", "\n", "\b", "\t", "\a", "\x18", "\x1b[s",
+                                "\x1b[u", "\x1b[10C", "\x1b[3A", "\x1b[M", "\x0e", "\x1b[=7h"};
+  std::string stream;
+  while (stream.size() < 200000) {
+    switch (pick(4)) {
+      case 0: stream += pieces[pick(std::size(pieces))]; break;
+      case 1: stream += std::to_string(pick(120)); break;
+      case 2: stream += static_cast<char>(pick(256)); break;
+      default: stream.append(1 + pick(200), static_cast<char>(0x20 + pick(0xe0))); break;
+    }
+  }
+  ScreenModel bytewise;
+  AnsiInterpreter bytewiseIn(bytewise);
+  ScreenModel pieced;
+  AnsiInterpreter piecedIn(pieced);
+  for (ScreenModel* s : {&bytewise, &pieced}) s->SetWindow(1, 23);
+  for (size_t at = 0; at < stream.size();) {
+    const size_t n = std::min<size_t>(1 + pick(4096), stream.size() - at);
+    for (size_t i = at; i < at + n; ++i) bytewiseIn.Feed(stream[i]);
+    piecedIn.Feed(std::string_view(stream).substr(at, n));
+    at += n;
+    ASSERT_EQ(pieced.cells(), bytewise.cells()) << "after " << at << " bytes";
+    ASSERT_EQ(pieced.row(), bytewise.row()) << "after " << at << " bytes";
+    ASSERT_EQ(pieced.col(), bytewise.col()) << "after " << at << " bytes";
+    ASSERT_EQ(pieced.attr(), bytewise.attr()) << "after " << at << " bytes";
+  }
+  EXPECT_EQ(piecedIn.bellCount(), bytewiseIn.bellCount());
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 #include "console/screen.h"
 #include "console/terminal_view.h"
 #include "support/door_test.h"
+#include "support/pty_child.h"
 
 namespace door {
 namespace {
 
 using test::DoorTest;
+using test::RunChild;
 
 std::string Ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
@@ -232,31 +234,6 @@ TEST_F(LocalConsoleTest, NoViewUnlessAllowed) {
   EXPECT_FALSE(ConsoleHasView());
 }
 
-// Runs body in a child process and returns its exit status; the parent
-// drains master (a pseudo-terminal the child draws on) and, once the child
-// has drawn something, types toType into it.
-int RunChild(const std::function<int()>& body, int master = -1, std::string_view toType = "") {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  bool typed = toType.empty();
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-    char buf[4096];
-    pollfd p{master, POLLIN, 0};
-    // Until the child opens the terminal the master reports a hang-up.
-    if (master < 0 || poll(&p, 1, 10) <= 0 || read(master, buf, sizeof buf) <= 0) {
-      usleep(5000);
-      continue;
-    }
-    if (!typed) typed = write(master, toType.data(), toType.size()) == static_cast<ssize_t>(toType.size());
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return 254;
-}
-
 TEST(ConsoleView, NoControllingTerminalMeansHeadless) {
   const int rc = RunChild([] {
     setsid();  // a new session has no controlling terminal
@@ -273,35 +250,10 @@ TEST(ConsoleView, NoControllingTerminalMeansHeadless) {
 // when it is also the caller's link.
 class PtyView : public ::testing::Test {
  protected:
-  void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slaveName_ = ptsname(master_);
-    winsize ws{};
-    ws.ws_row = 30;
-    ws.ws_col = 100;
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-  void TearDown() override { close(master_); }
-
-  // In the child: a new session with the pty as controlling terminal, also
-  // on standard input and output; returns the slave descriptor.
-  int BecomeSessionOnPty(const char* term) const {
-    setsid();
-    const int slave = open(slaveName_.c_str(), O_RDWR);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    setenv("TERM", term, 1);
-    ConsoleReset();
-    ConsoleAllowView(true);
-    return slave;
-  }
-
-  int master_ = -1;
-  std::string slaveName_;
+  void SetUp() override { ASSERT_TRUE(pty_.ok()); }
+  int BecomeSessionOnPty(const char* term) const { return pty_.BecomeSession(term); }
+  test::Pty pty_;
+  const int master_ = pty_.master();
 };
 
 TEST_F(PtyView, ViewComesUpAndDecodesKeys) {
@@ -359,6 +311,17 @@ TEST_F(PtyView, DumbOrUnknownTerminalMeansHeadless) {
   }
 }
 
+// Every PC character from 128 up is found again from its glyph (the
+// decoding of a UTF-8 key relies on it); a glyph the code page lacks is not.
+TEST(Cp437, UnicodeBackToThePcCharacter) {
+  for (int ch = 0x80; ch < 0xFF; ++ch)
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(ch))), ch) << ch;
+  EXPECT_EQ(UnicodeToCp437(U'\u00A0'), 0xFF);
+  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);
+  EXPECT_EQ(UnicodeToCp437(U'\u00F8'), -1);
+  EXPECT_EQ(UnicodeToCp437(U'q'), 'q');
+}
+
 TEST(Cp437, GlyphsOfTheCodePage) {
   struct {
     uint8_t ch;
@@ -372,6 +335,9 @@ TEST(Cp437, GlyphsOfTheCodePage) {
                {0xFF, U' ', ' '}};
   for (const auto& c : cases) {
     EXPECT_EQ(Cp437ToUnicode(c.ch), c.glyph) << int(c.ch);
+    if (c.ch >= 0x20) {
+      EXPECT_EQ(UnicodeToCp437(c.glyph), c.ch == 0xFF ? 0x20 : c.ch) << int(c.ch);
+    }
     EXPECT_EQ(Cp437ToAscii(c.ch), c.ascii) << int(c.ch);
   }
 }

@@ -292,7 +292,7 @@ TEST_F(DoorInitTest, UserinfoReadsTheDoorSysOfItsDirectoryFirst) {
   WriteConfig("bbs\\userinfo.dat");
   SetCommandTail("kivo.cfg");
 
-  RunInit();  // the USERINFO.DAT reader ends it, whether built or not
+  RunInit();  // the USERINFO.DAT reader ends it: there is no such file
 
   EXPECT_EQ(ds.userName, "JANE ROE");
   EXPECT_EQ(ds.dropFilePath, "BBS\\USERINFO.DAT");
@@ -328,7 +328,7 @@ TEST_P(GtuserConfigTest, PortAndNodeComeFromConfigurationLinesFiveAndSix) {
   WriteConfig("C:\\BBS\\GTUSER.BBS", "kivo.cfg", GetParam().extraLines);
   SetCommandTail("kivo.cfg");
 
-  RunInit();  // the GTUSER.BBS reader ends it
+  RunInit();  // the GTUSER.BBS reader ends it: there is no such file
 
   EXPECT_EQ(ds.comPort, GetParam().comPort);
   EXPECT_EQ(ds.nodeNumber, GetParam().nodeNumber);

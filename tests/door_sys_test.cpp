@@ -278,21 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, DoorSysDirectories,
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Single lines whose reading is more than a plain field.
-struct LineCase {
-  int line;
-  const char* text;
-  std::function<void()> check;
-  const char* writtenBack;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << "line " << c.line << " \"" << c.text << '"';
-}
-
-class DoorSysLine : public DoorSysTest, public ::testing::WithParamInterface<LineCase> {};
+class DoorSysLine : public DoorSysTest, public ::testing::WithParamInterface<OneLineCase> {};
 
 TEST_P(DoorSysLine, ReadsAndWritesBack) {
-  const LineCase& c = GetParam();
+  const OneLineCase& c = GetParam();
   ReadWithLine(c.line, c.text);
   c.check();
   ds.timeLeft = ds.timeLeftAtStart;
@@ -305,34 +294,34 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, DoorSysLine,
     ::testing::Values(
         // line 17: mm/dd/yy becomes mm-dd-yy, also from a four-digit year.
-        LineCase{17, "06/15/94", [] { EXPECT_EQ(ds.lastCallDate, "06-15-94"); }, "06-15-94"},
-        LineCase{17, "06/15/1994", [] { EXPECT_EQ(ds.lastCallDate, "06-15-94"); }, "06-15-94"},
+        OneLineCase{17, "06/15/94", [] { EXPECT_EQ(ds.lastCallDate, "06-15-94"); }, "06-15-94"},
+        OneLineCase{17, "06/15/1994", [] { EXPECT_EQ(ds.lastCallDate, "06-15-94"); }, "06-15-94"},
         // Too short to hold the date: kept as the BBS wrote it.
-        LineCase{17, "6/5/94", [] { EXPECT_EQ(ds.lastCallDate, "6/5/94"); }, "6/5/94"},
-        LineCase{17, "", [] { EXPECT_EQ(ds.lastCallDate, ""); }, ""},
+        OneLineCase{17, "6/5/94", [] { EXPECT_EQ(ds.lastCallDate, "6/5/94"); }, "6/5/94"},
+        OneLineCase{17, "", [] { EXPECT_EQ(ds.lastCallDate, ""); }, ""},
         // line 20: upper-cased; GR and RIP are colour.
-        LineCase{20, "gr", [] { EXPECT_EQ(ds.colorMode, -1); }, "GR"},
-        LineCase{20, "Rip", [] { EXPECT_EQ(ds.colorMode, -1); }, "RIP"},
-        LineCase{20, "NG", [] { EXPECT_EQ(ds.colorMode, 0); }, "NG"},
-        LineCase{20, "7E", [] { EXPECT_EQ(ds.colorMode, 0); }, "7E"},
-        LineCase{20, "GRX", [] { EXPECT_EQ(ds.colorMode, 0); }, "GRX"},
+        OneLineCase{20, "gr", [] { EXPECT_EQ(ds.colorMode, -1); }, "GR"},
+        OneLineCase{20, "Rip", [] { EXPECT_EQ(ds.colorMode, -1); }, "RIP"},
+        OneLineCase{20, "NG", [] { EXPECT_EQ(ds.colorMode, 0); }, "NG"},
+        OneLineCase{20, "7E", [] { EXPECT_EQ(ds.colorMode, 0); }, "7E"},
+        OneLineCase{20, "GRX", [] { EXPECT_EQ(ds.colorMode, 0); }, "GRX"},
         // line 24 loses its leading blanks.
-        LineCase{24, "  1", [] { EXPECT_EQ(ds.conference, "1"); }, "1"},
+        OneLineCase{24, "  1", [] { EXPECT_EQ(ds.conference, "1"); }, "1"},
         // flags are "Y" exactly.
-        LineCase{7, "Y", [] { EXPECT_EQ(ds.printerOn, -1); }, "Y"},
-        LineCase{7, "y", [] { EXPECT_EQ(ds.printerOn, 0); }, "N"},
-        LineCase{7, "YES", [] { EXPECT_EQ(ds.printerOn, 0); }, "N"},
-        LineCase{38, "", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "N"},
+        OneLineCase{7, "Y", [] { EXPECT_EQ(ds.printerOn, -1); }, "Y"},
+        OneLineCase{7, "y", [] { EXPECT_EQ(ds.printerOn, 0); }, "N"},
+        OneLineCase{7, "YES", [] { EXPECT_EQ(ds.printerOn, 0); }, "N"},
+        OneLineCase{38, "", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "N"},
         // numbers are written without leading blanks or zeros.
-        LineCase{16, " 007", [] { EXPECT_EQ(ds.timesOn, 7); }, "7"},
-        LineCase{15, "2000000", [] { EXPECT_EQ(ds.securityLevel, 2000000); }, "2000000"},
-        LineCase{21, "24 lines", [] { EXPECT_EQ(ds.screenLength, 24); }, "24"},
+        OneLineCase{16, " 007", [] { EXPECT_EQ(ds.timesOn, 7); }, "7"},
+        OneLineCase{15, "2000000", [] { EXPECT_EQ(ds.securityLevel, 2000000); }, "2000000"},
+        OneLineCase{21, "24 lines", [] { EXPECT_EQ(ds.screenLength, 24); }, "24"},
         // texts are stored without their outer blanks.
-        LineCase{10, "  JOHN Q PUBLIC  ", [] { EXPECT_EQ(ds.userName, "JOHN Q PUBLIC"); },
+        OneLineCase{10, "  JOHN Q PUBLIC  ", [] { EXPECT_EQ(ds.userName, "JOHN Q PUBLIC"); },
                  "JOHN Q PUBLIC"},
         // line 44: the time of the call and its minute.
-        LineCase{44, "09:30", [] { EXPECT_EQ(ds.loginMinute, 570); }, "09:30"},
-        LineCase{44, "", [] { EXPECT_EQ(ds.loginTime, "14:05"); }, "14:05"}),
+        OneLineCase{44, "09:30", [] { EXPECT_EQ(ds.loginMinute, 570); }, "09:30"},
+        OneLineCase{44, "", [] { EXPECT_EQ(ds.loginTime, "14:05"); }, "14:05"}),
     [](const auto& p) {
       return CaseName(p.index, "line" + std::to_string(p.param.line) + "_" + p.param.text);
     });

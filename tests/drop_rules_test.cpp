@@ -270,8 +270,6 @@ struct UnreadCase {
 TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
   const UnreadCase cases[] = {
       {"PCBOARD.SYS", DropFileType::PcboardSys},   {"USERS.SYS", DropFileType::UsersSys},
-      {"USERINFO.DAT", DropFileType::UserinfoDat}, {"GTUSER.BBS", DropFileType::GtuserBbs},
-      {"TRIBBS.SYS", DropFileType::TribbsSys},
   };
   for (const UnreadCase& c : cases) {
     ResetDoorState();
@@ -308,7 +306,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 8, 10, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 11, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
@@ -339,11 +337,13 @@ TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
 
 TEST_F(WriteBackTest, UserInfoLogOffMarkSetOnlyOnLogOff) {
   ds.dropFileType = DropFileType::UserinfoDat;
+  ds.dropFilePath = "USERINFO.DAT";
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "");
   ds.logOffRequested = 1;
   WriteDropFile();
   EXPECT_EQ(ds.userInfoLogOffFlag, "Y");
+  EXPECT_FALSE(ShowsWriteError());
 }
 
 TEST_F(WriteBackTest, DoorSysTypeWritesTheFile) {
@@ -363,6 +363,28 @@ TEST_F(WriteBackTest, WriteDropLinesEndsEveryLineWithCrLf) {
   EXPECT_EQ(ReadFile("OUT.TXT"), "a\r\n\r\nc d\r\n");
   WriteDropLines("OUT.TXT", {"short"});
   EXPECT_EQ(ReadFile("OUT.TXT"), "short\r\n");
+}
+
+// A Ctrl-Z is data while data follows it; at the end of what is written it
+// would read back as the end of the file, so it is left out there and the
+// file reads back as written.
+TEST_F(WriteBackTest, WrittenLinesReadBackAsWritten) {
+  const std::vector<std::string> cases[] = {
+      {"a", "\x1a"},
+      {"a", "\x1a\x1a", "", "\x1a"},
+      {"\x1a", "b"},
+      {"a\x1a", "b\x1a"},
+  };
+  for (const std::vector<std::string>& lines : cases) {
+    WriteDropLines("OUT.TXT", lines);
+    const std::string written = ReadFile("OUT.TXT");
+    const std::vector<std::string> back = ReadDropLines("OUT.TXT", lines.size(), false);
+    WriteDropLines("OUT.TXT", back);
+    EXPECT_EQ(ReadFile("OUT.TXT"), written) << testing::PrintToString(lines);
+    EXPECT_EQ(ReadDropLines("OUT.TXT", lines.size(), false), back);
+  }
+  WriteDropLines("OUT.TXT", {"a\x1a", "\x1a", "b\x1a", "\x1a"});
+  EXPECT_EQ(ReadFile("OUT.TXT"), "a\x1a\r\n\x1a\r\nb\r\n\r\n");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class RawFileTest : public CallFixture {
   // local keyboard (once per block).
   int ShowCountingPolls(const std::string& file, int16_t interruptible = 0) {
     while (keys().size() > 0) LocalReadKey();
-    const int pushed = 100;
+    const int pushed = 1000;
     for (int i = 0; i < pushed; ++i) keys().Push("k");
     std::string name = file;
     ShowRawFile(name, 0, interruptible);
@@ -59,8 +59,9 @@ TEST_F(RawFileTest, EveryByteGoesOutInBlocksOf256) {
     size_t size;
     int blocks;
   };
+  // The last two pass where the file is read ahead in a new piece.
   for (const Case c : {Case{300, 2}, Case{256, 1}, Case{257, 2}, Case{512, 2}, Case{1, 1},
-                       Case{1000, 4}, Case{0, 0}}) {
+                       Case{1000, 4}, Case{0, 0}, Case{16385, 65}, Case{40000, 157}}) {
     SCOPED_TRACE(c.size);
     TestLink& link = Caller();
     link.sent.clear();

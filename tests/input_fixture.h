@@ -4,6 +4,7 @@
 // and local keys arrive at chosen seconds while the door waits.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -66,6 +67,28 @@ class CallFixture : public DoorTest {
       auto it = script.find(static_cast<int>(c.ElapsedMs() / 1000));
       if (it != script.end()) TestKeys().Push(it->second);
     };
+  }
+
+  // Runs each action once, when the door has waited that many whole
+  // seconds in all (a script of caller bytes, local keys and checks).
+  void Script(std::map<int, std::function<void()>> script) {
+    clock().onWait = [script = std::move(script)](ManualClock& c) mutable {
+      auto it = script.find(static_cast<int>(c.ElapsedMs() / 1000));
+      if (it == script.end()) return;
+      auto action = std::move(it->second);
+      script.erase(it);
+      action();
+    };
+  }
+  // Script actions: bytes from the caller, keys typed or pressed locally.
+  static std::function<void()> CallerTypes(std::string bytes) {
+    return [bytes] { UseTestLink().incoming += bytes; };
+  }
+  static std::function<void()> SysopTypes(std::string keys) {
+    return [keys] { TestKeys().Type(keys); };
+  }
+  static std::function<void()> SysopPresses(std::string key) {
+    return [key] { TestKeys().Push(key); };
   }
 
   static std::string Esc(std::string_view rest) { return "\x1b" + std::string(rest); }

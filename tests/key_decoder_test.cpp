@@ -29,12 +29,15 @@ std::vector<std::string> Decode(std::string_view bytes, bool flush = false) {
   return {out.begin(), out.end()};
 }
 
+// One row per row of the decoder's table, named after a terminal that sends
+// the sequence and the key it stands for.
 struct SeqCase {
+  const char* name;
   std::string seq;
   std::string key;
 };
 
-void PrintTo(const SeqCase& c, std::ostream* os) { *os << "ESC" << c.seq.substr(1); }
+void PrintTo(const SeqCase& c, std::ostream* os) { *os << c.name; }
 
 class SequenceTable : public ::testing::TestWithParam<SeqCase> {};
 
@@ -49,44 +52,49 @@ TEST_P(SequenceTable, DecodesToPcKey) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, SequenceTable,
     ::testing::Values(
-        // Cursor keys, normal and application mode.
-        SeqCase{"\x1b[A", Ext(0x48)}, SeqCase{"\x1b[B", Ext(0x50)},
-        SeqCase{"\x1b[C", Ext(0x4D)}, SeqCase{"\x1b[D", Ext(0x4B)},
-        SeqCase{"\x1bOA", Ext(0x48)}, SeqCase{"\x1bOB", Ext(0x50)},
-        SeqCase{"\x1bOC", Ext(0x4D)}, SeqCase{"\x1bOD", Ext(0x4B)},
-        // Home and End in their terminal dialects.
-        SeqCase{"\x1b[H", Ext(0x47)}, SeqCase{"\x1b[1~", Ext(0x47)},
-        SeqCase{"\x1b[7~", Ext(0x47)}, SeqCase{"\x1bOH", Ext(0x47)},
-        SeqCase{"\x1b[F", Ext(0x4F)}, SeqCase{"\x1b[4~", Ext(0x4F)},
-        SeqCase{"\x1b[8~", Ext(0x4F)}, SeqCase{"\x1bOF", Ext(0x4F)},
-        SeqCase{"\x1b[5~", Ext(0x49)}, SeqCase{"\x1b[6~", Ext(0x51)},
-        SeqCase{"\x1b[2~", Ext(0x52)}, SeqCase{"\x1b[3~", Ext(0x53)},
-        // Function keys.
-        SeqCase{"\x1bOP", Ext(0x3B)}, SeqCase{"\x1bOQ", Ext(0x3C)},
-        SeqCase{"\x1bOR", Ext(0x3D)}, SeqCase{"\x1bOS", Ext(0x3E)},
-        SeqCase{"\x1b[11~", Ext(0x3B)}, SeqCase{"\x1b[12~", Ext(0x3C)},
-        SeqCase{"\x1b[13~", Ext(0x3D)}, SeqCase{"\x1b[14~", Ext(0x3E)},
-        SeqCase{"\x1b[[A", Ext(0x3B)}, SeqCase{"\x1b[[B", Ext(0x3C)},
-        SeqCase{"\x1b[[C", Ext(0x3D)}, SeqCase{"\x1b[[D", Ext(0x3E)},
-        SeqCase{"\x1b[[E", Ext(0x3F)}, SeqCase{"\x1b[15~", Ext(0x3F)},
-        SeqCase{"\x1b[17~", Ext(0x40)}, SeqCase{"\x1b[18~", Ext(0x41)},
-        SeqCase{"\x1b[19~", Ext(0x42)}, SeqCase{"\x1b[20~", Ext(0x43)},
-        SeqCase{"\x1b[21~", Ext(0x44)},
-        // Alt plus a letter, either case.
-        SeqCase{"\x1bx", Ext(0x2D)}, SeqCase{"\x1bX", Ext(0x2D)},
-        SeqCase{"\x1bn", Ext(0x31)}, SeqCase{"\x1bq", Ext(0x10)},
-        SeqCase{"\x1b" "a", Ext(0x1E)}, SeqCase{"\x1bz", Ext(0x2C)},
-        SeqCase{"\x1bm", Ext(0x32)}, SeqCase{"\x1bl", Ext(0x26)},
-        SeqCase{"\x1bp", Ext(0x19)}, SeqCase{"\x1b" "c", Ext(0x2E)}),
-    [](const auto& p) { return test::CaseName(p.index, "ESC" + p.param.seq.substr(1)); });
+        SeqCase{"AnyUp", "\x1b[A", Ext(0x48)}, SeqCase{"AnyDown", "\x1b[B", Ext(0x50)},
+        SeqCase{"AnyRight", "\x1b[C", Ext(0x4D)}, SeqCase{"AnyLeft", "\x1b[D", Ext(0x4B)},
+        SeqCase{"XtermAppUp", "\x1bOA", Ext(0x48)}, SeqCase{"XtermAppDown", "\x1bOB", Ext(0x50)},
+        SeqCase{"XtermAppRight", "\x1bOC", Ext(0x4D)},
+        SeqCase{"XtermAppLeft", "\x1bOD", Ext(0x4B)},
+        SeqCase{"XtermHome", "\x1b[H", Ext(0x47)}, SeqCase{"LinuxHome", "\x1b[1~", Ext(0x47)},
+        SeqCase{"RxvtHome", "\x1b[7~", Ext(0x47)}, SeqCase{"XtermAppHome", "\x1bOH", Ext(0x47)},
+        SeqCase{"XtermEnd", "\x1b[F", Ext(0x4F)}, SeqCase{"LinuxEnd", "\x1b[4~", Ext(0x4F)},
+        SeqCase{"RxvtEnd", "\x1b[8~", Ext(0x4F)}, SeqCase{"XtermAppEnd", "\x1bOF", Ext(0x4F)},
+        SeqCase{"Vt220PgUp", "\x1b[5~", Ext(0x49)}, SeqCase{"Vt220PgDn", "\x1b[6~", Ext(0x51)},
+        SeqCase{"Vt220Ins", "\x1b[2~", Ext(0x52)}, SeqCase{"Vt220Del", "\x1b[3~", Ext(0x53)},
+        SeqCase{"XtermF1", "\x1bOP", Ext(0x3B)}, SeqCase{"XtermF2", "\x1bOQ", Ext(0x3C)},
+        SeqCase{"XtermF3", "\x1bOR", Ext(0x3D)}, SeqCase{"XtermF4", "\x1bOS", Ext(0x3E)},
+        SeqCase{"RxvtF1", "\x1b[11~", Ext(0x3B)}, SeqCase{"RxvtF2", "\x1b[12~", Ext(0x3C)},
+        SeqCase{"RxvtF3", "\x1b[13~", Ext(0x3D)}, SeqCase{"RxvtF4", "\x1b[14~", Ext(0x3E)},
+        SeqCase{"LinuxF1", "\x1b[[A", Ext(0x3B)}, SeqCase{"LinuxF2", "\x1b[[B", Ext(0x3C)},
+        SeqCase{"LinuxF3", "\x1b[[C", Ext(0x3D)}, SeqCase{"LinuxF4", "\x1b[[D", Ext(0x3E)},
+        SeqCase{"LinuxF5", "\x1b[[E", Ext(0x3F)}, SeqCase{"XtermF5", "\x1b[15~", Ext(0x3F)},
+        SeqCase{"Vt220F6", "\x1b[17~", Ext(0x40)}, SeqCase{"Vt220F7", "\x1b[18~", Ext(0x41)},
+        SeqCase{"Vt220F8", "\x1b[19~", Ext(0x42)}, SeqCase{"Vt220F9", "\x1b[20~", Ext(0x43)},
+        SeqCase{"Vt220F10", "\x1b[21~", Ext(0x44)}, SeqCase{"Vt220F11", "\x1b[23~", Ext(0x85)},
+        SeqCase{"Vt220F12", "\x1b[24~", Ext(0x86)},
+        // Alt plus a letter, ESC-prefixed, either case.
+        SeqCase{"EscAltx", "\x1bx", Ext(0x2D)}, SeqCase{"EscAltX", "\x1bX", Ext(0x2D)},
+        SeqCase{"EscAltn", "\x1bn", Ext(0x31)}, SeqCase{"EscAltN", "\x1bN", Ext(0x31)},
+        SeqCase{"EscAltq", "\x1bq", Ext(0x10)}, SeqCase{"EscAlta", "\x1b" "a", Ext(0x1E)},
+        SeqCase{"EscAltz", "\x1bz", Ext(0x2C)}, SeqCase{"EscAltm", "\x1bm", Ext(0x32)}),
+    [](const auto& p) { return std::string(p.param.name); });
 
-TEST(KeyDecoder, EveryAltLetterHasItsScanCode) {
+TEST(KeyDecoder, EveryAltLetterHasItsScanCodeInBothForms) {
   const std::string rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   const int first[] = {0x10, 0x1E, 0x2C};
   for (int r = 0; r < 3; ++r) {
     for (size_t i = 0; i < rows[r].size(); ++i) {
-      EXPECT_EQ(PcKeyForSequence(std::string("\x1b") + rows[r][i]), Ext(first[r] + static_cast<int>(i)))
-          << rows[r][i];
+      const char upper = rows[r][i];
+      const char lower = static_cast<char>(upper - 'A' + 'a');
+      const std::string alt = Ext(first[r] + static_cast<int>(i));
+      EXPECT_EQ(PcKeyForSequence(std::string("\x1b") + upper), alt) << upper;
+      // The 8-bit meta form of both cases, decided at the latest by the time-out.
+      for (char letter : {upper, lower}) {
+        const std::string meta(1, static_cast<char>(letter | 0x80));
+        EXPECT_EQ(Decode(meta, true), std::vector<std::string>{alt}) << letter;
+      }
     }
   }
 }
@@ -114,7 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"DelIsBackspace", "\x7f", false, {"\b"}},
         BytesCase{"BackspaceStays", "\b", false, {"\b"}},
         BytesCase{"CrAndLfAreEnter", "\r\n", false, {"\r", "\r"}},
-        BytesCase{"HighBytesAsThemselves", "\xe9", false, {"\xe9"}},
+        // High bytes that are neither a meta letter nor UTF-8: PC characters.
+        BytesCase{"HighBytesAsThemselves", "\x82\xb0\xfe", false, {"\x82", "\xb0", "\xfe"}},
+        BytesCase{"LeadByteOfNoCharacterIsItself", "\xdb ", false, {"\xdb", " "}},
+        // 8-bit meta: Alt plus the letter without the high bit.
+        BytesCase{"MetaLowerX", "\xf8", false, {Ext(0x2D)}},
+        BytesCase{"MetaUpperA", "\xc1", false, {Ext(0x1E)}},
+        BytesCase{"MetaThatCouldStartUtf8WaitsForTheTimeOut", "\xee", false, {}},
+        BytesCase{"MetaLowerNAtTimeOut", "\xee", true, {Ext(0x31)}},
+        BytesCase{"MetaUpperXAtTimeOut", "\xd8", true, {Ext(0x2D)}},
+        BytesCase{"MetaThenPlainKey", "\xcex", false, {Ext(0x31), "x"}},
+        BytesCase{"MetaThenEnter", "\xd8\r", false, {Ext(0x2D), "\r"}},
+        BytesCase{"MetaThenSequence", "\xee\x1b[A", false, {Ext(0x31), Ext(0x48)}},
+        // UTF-8 characters become the PC characters that show them.
+        BytesCase{"Utf8TwoBytes", "\xc3\xa9", false, {"\x82"}},
+        BytesCase{"Utf8ThreeBytes", "\xe2\x96\x91", false, {"\xb0"}},
+        BytesCase{"Utf8NoBreakSpace", "\xc2\xa0", false, {"\xff"}},
+        BytesCase{"Utf8GreekPi", "\xcf\x80", false, {"\xe3"}},
+        BytesCase{"Utf8NotInTheCodePageDropped", "\xe2\x82\xacx", false, {"x"}},
+        BytesCase{"Utf8FourBytesDropped", "\xf0\x9f\x98\x80x", false, {"x"}},
+        BytesCase{"Utf8OverlongDropped", "\xe0\x81\x81x", false, {"x"}},
+        BytesCase{"Utf8SurrogateDropped", "\xed\xa0\x80x", false, {"x"}},
+        BytesCase{"Utf8CutShortDropped", "\xe2\x96x", false, {"x"}},
+        BytesCase{"Utf8CutShortAtTimeOut", "\xe2\x96", true, {}},
+        BytesCase{"LoneContinuationByteIsItself", "\xa9", false, {"\xa9"}},
         BytesCase{"LoneEscWaits", "\x1b", false, {}},
         BytesCase{"LoneEscAfterTimeOut", "\x1b", true, {"\x1b"}},
         BytesCase{"EscEscIsEscThenWaiting", "\x1b\x1b", false, {"\x1b"}},
@@ -216,6 +247,15 @@ TEST_F(TerminalKeysTest, LoneEscComesAfterTheTimeOut) {
   EXPECT_LE(wait, TerminalKeys::kEscapeTimeMs);
   std::this_thread::sleep_for(std::chrono::milliseconds(TerminalKeys::kEscapeTimeMs + 10));
   EXPECT_EQ(keys_->Poll(), "\x1b");
+  EXPECT_EQ(keys_->TimeoutMs(), -1);
+}
+
+TEST_F(TerminalKeysTest, MetaLetterThatCouldStartUtf8ComesAfterTheTimeOut) {
+  Send("\xd8");
+  EXPECT_EQ(keys_->Poll(), "");
+  EXPECT_GE(keys_->TimeoutMs(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(TerminalKeys::kEscapeTimeMs + 10));
+  EXPECT_EQ(keys_->Poll(), Ext(0x2D));
   EXPECT_EQ(keys_->TimeoutMs(), -1);
 }
 

@@ -13,8 +13,8 @@ import pathlib
 import re
 import sys
 
-# folder -> level; the tests and benchmarks sit on top and may use anything,
-# the fuzz targets above them use the test doubles too.
+# folder -> level; the tests sit on top and may use anything, the fuzz
+# targets and the benchmarks above them use the test doubles too.
 LEVELS = {
     "console": 0,
     "support": 1,
@@ -31,8 +31,8 @@ LEVELS = {
     "jmblin": 9,
     "kivo": 10,
     "tests": 11,
-    "bench": 11,
-    "fuzz": 12,  # uses the test doubles of tests/support/
+    "bench": 12,  # uses the test doubles of tests/support/
+    "fuzz": 12,  # the same
 }
 
 # The folder whose library is built under another name.

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/door_state.h"
+#include "getsys/line_fields.h"
 #include "support/door_test.h"
 
 namespace door::test {
@@ -63,6 +67,37 @@ struct WriteBackCase {
 
 inline void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
 
+// One line of a full file replaced: what the reader must make of it, and
+// what the writer must put back on that line (every other line as read).
+struct OneLineCase {
+  int line;
+  const char* text;
+  std::function<void()> check;
+  const char* writtenBack;
+};
+
+inline void PrintTo(const OneLineCase& c, std::ostream* os) {
+  *os << "line " << c.line << " \"" << c.text << '"';
+}
+
+// A row without its reader or writer would crash the first call that
+// reaches it, so every row of a format's table must name both.
+inline void ExpectEveryLineReadAndWritten(std::span<const DropLine> table) {
+  for (const DropLine& row : table) {
+    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
+    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
+  }
+}
+
+// The names in a directory, sorted: a write-back leaves no file beside it.
+inline std::vector<std::string> FileNamesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // One line format under test: the name on disk, the path the door is given,
 // its reader and writer, and a full file as the board writes it.
 struct LineFormat {
@@ -100,6 +135,14 @@ class LineFileTest : public DoorTest {
     ds.timeLeft = ds.timeLeftAtStart;
     c.change();
     EXPECT_EQ(WriteBack(), WithLines(*format_.fullFile, c.changedLines));
+  }
+  // Reads the full file with the case's line, checks the record, and checks
+  // that only that line comes back (as the case says) when nothing changed.
+  void CheckOneLine(const OneLineCase& c) {
+    ReadWith({{c.line, c.text}});
+    c.check();
+    ds.timeLeft = ds.timeLeftAtStart;
+    EXPECT_EQ(WriteBack(), WithLines(*format_.fullFile, {{c.line, c.writtenBack}}));
   }
 
  private:

@@ -157,6 +157,44 @@ TEST_F(FossilTest, PtyIsRawForTheCallAndPutBackAtClose) {
   EXPECT_EQ(flagsAfter, foundFlags) << "a file status flag (O_NONBLOCK) leaked";
 }
 
+// A send does not look at the line first: the caller's terminal that went
+// away shows in the write itself, and the rest of the text is dropped.
+TEST_F(FossilTest, SendsAfterTheCallersPtyClosedAreALostCarrier) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+
+  std::string callerGot;
+  int raisesWhileUp = -1;
+  int16_t lostAfter = 0;
+  {
+    StdioSwap swap;
+    swap.Use(slave, slave);
+    CarrierEventOn(CountRaise);
+    OpenFossil();
+    SerialSend(std::string(256, 'a'));
+    callerGot = ReadUpTo(master, 256, 2000);
+    CarrierStepBoundary();
+    raisesWhileUp = raisesSeen;
+    close(master);
+    master = -1;
+    SerialSend(std::string(256, 'b'));
+    SerialSend(std::string(256, 'c'));
+    CarrierStepBoundary();
+    lostAfter = SerialCarrierLost();
+    SerialClose();
+  }
+  close(slave);
+
+  EXPECT_EQ(callerGot, std::string(256, 'a'));
+  EXPECT_EQ(raisesWhileUp, 0);
+  EXPECT_EQ(raisesSeen, 1);
+  EXPECT_NE(lostAfter, 0);
+}
+
 TEST_F(FossilTest, PipesCarryTheCallAndTheirClosingIsALostCarrier) {
   int toDoor[2], fromDoor[2];
   ASSERT_EQ(pipe(toDoor), 0);

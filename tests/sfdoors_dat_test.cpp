@@ -121,25 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Single lines whose reading is more than a plain field, and what the board
 // reads back.
-struct LineCase {
-  int line;
-  const char* text;
-  std::function<void()> check;
-  const char* writtenBack;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << "line " << c.line << " \"" << c.text << '"';
-}
-
-class SfdoorsLine : public SfdoorsTest, public ::testing::WithParamInterface<LineCase> {};
+class SfdoorsLine : public SfdoorsTest, public ::testing::WithParamInterface<OneLineCase> {};
 
 TEST_P(SfdoorsLine, ReadsAndWritesBack) {
-  const LineCase& c = GetParam();
-  ReadWith({{c.line, c.text}});
-  c.check();
-  ds.timeLeft = ds.timeLeftAtStart;
-  EXPECT_EQ(WriteBack(), WithLines(kFullFile, {{c.line, c.writtenBack}}));
+  CheckOneLine(GetParam());
 }
 
 void LocalCall() { EXPECT_EQ(ds.connectSpeed, "LOCAL"); }
@@ -148,41 +133,41 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, SfdoorsLine,
     ::testing::Values(
         // line 5: no speed is a local call, written back as 0.
-        LineCase{5, "0", LocalCall, "0"},
-        LineCase{5, "", LocalCall, "0"},
-        LineCase{5, "FAST", LocalCall, "0"},
-        LineCase{5, "2400", [] { EXPECT_EQ(ds.connectSpeed, "2400"); }, "2400"},
+        OneLineCase{5, "0", LocalCall, "0"},
+        OneLineCase{5, "", LocalCall, "0"},
+        OneLineCase{5, "FAST", LocalCall, "0"},
+        OneLineCase{5, "2400", [] { EXPECT_EQ(ds.connectSpeed, "2400"); }, "2400"},
         // line 6: taken as it stands.
-        LineCase{6, "0", [] { EXPECT_EQ(ds.comPort, 0); }, "0"},
+        OneLineCase{6, "0", [] { EXPECT_EQ(ds.comPort, 0); }, "0"},
         // line 10: TRUE in any case turns ANSI and colour on.
-        LineCase{10, "true",
+        OneLineCase{10, "true",
                  [] {
                    EXPECT_EQ(ds.ansiDetected, -1);
                    EXPECT_EQ(ds.colorMode, -1);
                  },
                  "true"},
-        LineCase{10, "FALSE",
+        OneLineCase{10, "FALSE",
                  [] {
                    EXPECT_EQ(ds.ansiDetected, 0);
                    EXPECT_EQ(ds.colorMode, 0);
                  },
                  "FALSE"},
         // line 15: seconds after midnight shown as h:m without leading zeros.
-        LineCase{15, "37800", [] { EXPECT_EQ(ds.loginTime, "10:30"); }, "37800"},
-        LineCase{15, "33000", [] { EXPECT_EQ(ds.loginTime, "9:10"); }, "33000"},
-        LineCase{15, "36060", [] { EXPECT_EQ(ds.loginTime, "10:1"); }, "36060"},
-        LineCase{15, "0",
+        OneLineCase{15, "37800", [] { EXPECT_EQ(ds.loginTime, "10:30"); }, "37800"},
+        OneLineCase{15, "33000", [] { EXPECT_EQ(ds.loginTime, "9:10"); }, "33000"},
+        OneLineCase{15, "36060", [] { EXPECT_EQ(ds.loginTime, "10:1"); }, "36060"},
+        OneLineCase{15, "0",
                  [] {
                    EXPECT_EQ(ds.loginTime, "0:0");
                    EXPECT_EQ(ds.loginMinute, 14 * 60 + 5);
                  },
                  "0"},
         // line 21: written back as TRUE or FALSE.
-        LineCase{21, "true", [] { EXPECT_EQ(ds.errorCorrected, -1); }, "TRUE"},
-        LineCase{21, "FALSE", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "FALSE"},
-        LineCase{21, "YES", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "FALSE"},
+        OneLineCase{21, "true", [] { EXPECT_EQ(ds.errorCorrected, -1); }, "TRUE"},
+        OneLineCase{21, "FALSE", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "FALSE"},
+        OneLineCase{21, "YES", [] { EXPECT_EQ(ds.errorCorrected, 0); }, "FALSE"},
         // numbers go back without the board's padding.
-        LineCase{16, " 045", [] { EXPECT_EQ(ds.sfLine16, 45); }, "45"}),
+        OneLineCase{16, " 045", [] { EXPECT_EQ(ds.sfLine16, 45); }, "45"}),
     [](const auto& p) {
       return CaseName(p.index, "line" + std::to_string(p.param.line) + "_" + p.param.text);
     });

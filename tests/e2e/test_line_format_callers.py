@@ -8,11 +8,11 @@ used) changed, and the reader log names the caller."""
 
 import concurrent.futures
 import os
-import shutil
 import sys
 import time
 
 import door_harness as h
+import drop_file_call as call
 
 # Each format's file as the board writes it, the lines whose values the call
 # changes (1-based, with the values they may take after a call of seconds),
@@ -45,56 +45,17 @@ def sfdoors():
 
 def one_call(kivo, demo_dir, make_format):
     disk_name, lines, changing, added = make_format()
-    label = disk_name
-    caller = h.PtyCaller(raw=False)
-    work, door_dir = h.copy_demo(demo_dir)
-    proc = None
-    try:
-        os.remove(os.path.join(door_dir, "DOOR.SYS"))
-        node_dir = os.path.join(door_dir, "node1")
-        os.mkdir(node_dir)
-        drop_path = os.path.join(node_dir, disk_name)
-        with open(drop_path, "wb") as f:
-            f.write(b"\n".join(lines) + b"\n")
-        with open(os.path.join(door_dir, "kivo.cfg"), "wb") as f:
-            f.write(b"node1\\" + disk_name.encode() + b"\nHarbour Lights\nMax\nHolloway\n")
 
-        proc = h.start_board_door(kivo, door_dir, ["kivo.cfg", "/FD"], caller,
-                                  stderr_path=os.path.join(work, "stderr.txt"))
-        caller.expect(h.PROBE, proc=proc)
-        h.check_board_door(proc)
-        caller.send(h.PROBE_ANSWER)
-        caller.expect(h.title_screen(b"Harbour Lights"), proc=proc)
-        caller.press(b" ", proc=proc)
-        caller.expect(h.demo_pages(door_dir)[0], proc=proc)
-        caller.expect(b"to Quit", proc=proc)
-        caller.press(b"Q", proc=proc)
-        caller.expect(b"Quit to Harbour Lights", proc=proc)
-        caller.press(b"q", proc=proc)
-        caller.expect(b"Thank you for using ", proc=proc)
-        code = h.wait_exit(proc)
-        h.check(code == 0, f"{label}: exit code {code}")
+    def check_files(door_dir):
+        drop_path = os.path.join(door_dir, "node1", disk_name)
+        call.check_written_back(drop_path, lines, changing, added)
+        h.check(os.listdir(os.path.dirname(drop_path)) == [disk_name],
+                f"{disk_name}: node directory holds {os.listdir(os.path.dirname(drop_path))!r}")
+        call.check_read_by(door_dir, b"DANA WHITFIELD")
 
-        written = h.drop_file_lines(drop_path)
-        h.check(len(written) == len(lines) + len(added),
-                f"{label}: written back with {len(written)} lines: {written!r}")
-        for n, (was, now) in enumerate(zip(lines + added, written), start=1):
-            allowed = changing.get(n, (was,))
-            h.check(now in allowed, f"{label}: line {n} written back as {now!r}, expected "
-                    + " or ".join(repr(a) for a in allowed))
-        h.check(os.listdir(node_dir) == [disk_name],
-                f"{label}: node directory holds {os.listdir(node_dir)!r}")
-
-        with open(os.path.join(door_dir, "BBSKIVO.LOG"), "rb") as f:
-            log = f.read().split(b"\r\n")
-        h.check(log[1].startswith(b"DANA WHITFIELD read to screen  1  on "),
-                f"{label}: log line {log[1]!r}")
-    finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+    call.checked_call(kivo, demo_dir, {"node1/" + disk_name: call.lf_lines(lines)},
+                      [b"node1\\" + disk_name.encode(), call.BBS_NAME, b"Max", b"Holloway"],
+                      check_files)
 
 
 def test(kivo, demo_dir):

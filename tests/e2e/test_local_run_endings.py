@@ -8,12 +8,10 @@ import os
 import shlex
 import shutil
 import signal
-import subprocess
-import sys
 import time
 
 import door_harness as h
-from test_local_tmux import SKIP, session_alive, tmux, wait_for
+import tmux_session as t
 
 TITLE = "B B S  K I V O   S Y S T E M"
 
@@ -24,27 +22,20 @@ class LocalRun:
 
     def __init__(self, kivo, demo_dir, argv):
         self.work, self.door_dir = h.copy_demo(demo_dir)
-        self.socket = f"kivo-e2e-{os.getpid()}-{len(argv)}-{time.monotonic_ns()}"
         self.files = {n: os.path.join(self.work, n) for n in ("pid", "status", "before", "after")}
         q = {n: shlex.quote(p) for n, p in self.files.items()}
         door = " ".join(shlex.quote(a) for a in [kivo] + argv)
         command = (f"cd {shlex.quote(self.door_dir)} && stty -g > {q['before']}; "
                    f"sh -c 'echo $$ > {q['pid']}; exec {door}'; "
                    f"echo $? > {q['status']}; stty -g > {q['after']}")
-        env = dict(os.environ)
-        env.setdefault("LANG", "C.UTF-8")
-        env.pop("TMUX", None)
-        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-s", "kivo", "-x", "80", "-y", "25", command],
-                       env=env, check=True, capture_output=True, text=True)
+        self.door = t.TmuxDoor(command)
 
     def read(self, name):
         with open(self.files[name]) as f:
             return f.read().strip()
 
     def title(self):
-        return wait_for(self.socket, "the title screen",
-                        lambda r: TITLE in r[4] and "Quit to Local" in r[9])
+        return self.door.wait_for("the title screen", t.title_shown)
 
     def pid(self):
         deadline = time.monotonic() + h.TIMEOUT
@@ -64,7 +55,7 @@ class LocalRun:
         return self.read("status")
 
     def close(self):
-        tmux(self.socket, "kill-server", check=False)
+        self.door.close()
         shutil.rmtree(self.work, ignore_errors=True)
 
 
@@ -73,8 +64,8 @@ def local_fd_run_draws_the_view(kivo, demo_dir):
     try:
         rows = run.title()
         h.check(rows[4][26:54] == TITLE, f"title row: {rows[4]!r}")
-        wait_for(run.socket, "the status rows", lambda r: r[23].startswith("1 (LOCAL) SysOp"))
-        tmux(run.socket, "send-keys", "-t", "kivo", "q")
+        run.door.wait_for("the status rows", lambda r: r[23].startswith("1 (LOCAL) SysOp"))
+        run.door.keys("q")
         status = run.ended("LOCAL /FD after Q")
         h.check(status == "0", f"LOCAL /FD: exit status {status!r}")
     finally:
@@ -102,7 +93,4 @@ def test(kivo, demo_dir):
 
 
 if __name__ == "__main__":
-    if shutil.which("tmux") is None:
-        print("SKIP: tmux is not installed")
-        sys.exit(SKIP)
-    sys.exit(h.main(test))
+    t.main(test)

@@ -1,5 +1,6 @@
 #include "support/test_link.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -33,15 +34,28 @@ class TestLinkBackend : public LinkBackend {
     return true;
   }
 
+  // When everything received has been read, the next block of what the
+  // caller is still sending arrives.
+  void Receive() {
+    if (!link_.incoming.empty() || link_.arriving.empty()) return;
+    const size_t n = std::min(link_.arriving.size(), TestLink::kArrivingBlock);
+    link_.incoming.assign(link_.arriving, 0, n);
+    link_.arriving.erase(0, n);
+  }
+
   void Close() override {
     link_.open = false;
     ++link_.closes;
   }
 
-  bool HasInput() override { return !link_.incoming.empty(); }
+  bool HasInput() override {
+    Receive();
+    return !link_.incoming.empty();
+  }
   bool HasBufferedInput() override { return HasInput(); }
 
   bool ReadByte(uint8_t& byte) override {
+    Receive();
     if (link_.incoming.empty()) return false;
     byte = static_cast<uint8_t>(link_.incoming.front());
     link_.incoming.erase(0, 1);
@@ -51,6 +65,10 @@ class TestLinkBackend : public LinkBackend {
   // dropCarrierAfter counts down the bytes still delivered; at 0 the carrier
   // drops and the count is disarmed, so a test can bring the carrier back.
   bool Write(std::string_view bytes) override {
+    if (link_.dropCarrierAfter < 0) {  // nothing armed: the text goes whole
+      if (link_.carrier) link_.sent += bytes;
+      return link_.carrier;
+    }
     for (char c : bytes) {
       if (!link_.carrier) return false;
       link_.sent += c;

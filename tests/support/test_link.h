@@ -2,6 +2,7 @@
 // bytes, captured outgoing bytes, a carrier a test can drop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,11 @@ namespace door {
 // the counters stay readable until SerialReset, which takes the link away.
 struct TestLink {
   std::string incoming;  // bytes the caller will send, read from the front
+  // Bytes the caller sends after those, received a block at a time once
+  // incoming is all read (a long stream, read without copying it whole at
+  // every byte); a purge does not touch them.
+  std::string arriving;
+  static constexpr size_t kArrivingBlock = 4096;
   std::string sent;      // every byte the door sent
   bool carrier = true;
   bool dtr = true;
