@@ -67,14 +67,33 @@ def info_of(payload):
 ESCAPE_SEQUENCE = re.compile(rb"\x1b\[[0-9;]*[A-Za-z]")
 
 
+def plain_text(raw):
+    """The text of bytes sent to a terminal without their escape sequences,
+    and for each of its characters the offset after it in raw."""
+    plain = bytearray()
+    ends = []
+    at = 0
+    for match in ESCAPE_SEQUENCE.finditer(raw):
+        for i in range(at, match.start()):
+            plain.append(raw[i])
+            ends.append(i + 1)
+        at = match.end()
+    for i in range(at, len(raw)):
+        plain.append(raw[i])
+        ends.append(i + 1)
+    return bytes(plain), ends
+
+
 def expect_shown(caller, shown, proc, timeout=h.TIMEOUT):
-    """Waits until text shows on the caller's screen, whatever sequences
-    position its characters one by one (as a chat's echo does)."""
+    """Waits until text shows on the caller's screen after the mark, whatever
+    sequences position its characters one by one (as a chat's echo does);
+    moves the mark past it."""
     deadline = time.monotonic() + timeout
     while True:
-        plain = ESCAPE_SEQUENCE.sub(b"", bytes(caller.received[caller.mark:]))
-        if shown in plain:
-            caller.mark = len(caller.received)
+        plain, ends = plain_text(bytes(caller.received[caller.mark:]))
+        at = plain.find(shown)
+        if at >= 0:
+            caller.mark += ends[at + len(shown) - 1]
             return
         h.check(time.monotonic() < deadline,
                 f"{shown!r} not shown to the caller; last text: {plain[-300:]!r}")
