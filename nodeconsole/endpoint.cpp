@@ -80,8 +80,7 @@ void Endpoint::Accept() {
     if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) continue;
     WatcherConnection& added = *connection;
     connections_.push_back(std::move(connection));
-    if (!PeerMayWatch(fd)) Refuse(added, "only the door's user or root may watch this node");
-    Look(added, 0);
+    if (!PeerMayWatch(fd)) added.refusal = "only the door's user or root may watch this node";
   }
 }
 
@@ -148,6 +147,7 @@ void Endpoint::Greet(WatcherConnection& connection, const Message& message) {
   const std::optional<Hello> hello =
       message.type == MessageType::Hello ? DecodeHello(message.payload) : std::nullopt;
   if (!hello) return Drop(connection);
+  if (!connection.refusal.empty()) return Refuse(connection, connection.refusal);
   if (hello->version != kProtocolVersion) {
     return Refuse(connection, "this door speaks node console protocol " +
                                   std::to_string(kProtocolVersion) + ", the watcher " +

@@ -33,6 +33,10 @@ class WatcherConnection {
   std::string term;
   ScreenImage sent;        // what the watcher has of the screen
   uint64_t sentGeneration = 0;
+  // Why its Hello will be answered with Refused whatever it asks ("" when
+  // it is welcome): a peer who may not watch is told once it has spoken,
+  // so the answer is never lost to a close that its Hello arrives after.
+  std::string refusal;
 
   // Reads what has arrived, at most maxBytes, and appends the complete
   // messages. False when the watcher has gone (end of file, an error) or
