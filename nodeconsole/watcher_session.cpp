@@ -77,11 +77,13 @@ class Session {
   // Watches until the end; returns the line that says why it ended.
   std::string Run();
   bool Start(std::string& problem);
-  ScreenModel& model() { return model_; }
+  // True when it ended because the door's messages were not ones.
+  bool damaged() const { return damaged_; }
 
  private:
   enum class Step { GoOn, End };
   Step Handle(const Message& message);
+  Step Damaged();
   Step FromDoor();
   Step FromSysop();
   Step ShellKeys();
@@ -101,6 +103,7 @@ class Session {
   termios shellSaved_{};
   int shellOut_ = -1;
   std::string endLine_;
+  bool damaged_ = false;
 };
 
 bool Session::Start(std::string& problem) {
@@ -150,6 +153,11 @@ Session::Step Session::Handle(const Message& message) {
     default:
       break;
   }
+  return Damaged();
+}
+
+Session::Step Session::Damaged() {
+  damaged_ = true;
   endLine_ = Line("the door sent a message that is not one; detached.");
   return Step::End;
 }
@@ -158,10 +166,7 @@ Session::Step Session::FromDoor() {
   const bool open = link_.ReadAvailable();
   while (auto message = link_.Take())
     if (Handle(*message) == Step::End) return Step::End;
-  if (link_.damaged()) {
-    endLine_ = Line("the door sent a message that is not one; detached.");
-    return Step::End;
-  }
+  if (link_.damaged()) return Damaged();
   if (!open) {
     endLine_ = Line("the door went away without a word.");
     return Step::End;
@@ -327,7 +332,7 @@ int WatchNode(const std::string& dir, int node, bool viewOnly) {
   }
   const std::string line = session.Run();
   WriteAll(STDOUT_FILENO, line + "\n");
-  return 0;
+  return session.damaged() ? 1 : 0;
 }
 
 }  // namespace door::nodeconsole
