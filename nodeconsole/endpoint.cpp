@@ -81,6 +81,8 @@ void Endpoint::Accept() {
     WatcherConnection& added = *connection;
     connections_.push_back(std::move(connection));
     if (!PeerMayWatch(fd)) added.refusal = "only the door's user or root may watch this node";
+    // Its Hello is usually there already: answered now, not a pass later.
+    Look(added, EPOLLIN);
   }
 }
 
@@ -244,6 +246,10 @@ void Endpoint::Draw(const ScreenModel& screen) {
     if (connection->state != WatcherConnection::State::Attached) continue;
     // One update in flight at a time: a watcher that reads slowly gets
     // fewer, larger updates, and the door never queues without bound.
+    if (!connection->Flush()) {
+      Drop(*connection);
+      continue;
+    }
     if (!connection->HasOutput() && connection->sentGeneration != screen.generation()) {
       connection->sentGeneration = screen.generation();
       if (auto update = EncodeUpdate(connection->sent, screen))
