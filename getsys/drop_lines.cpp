@@ -26,10 +26,12 @@ size_t EndOfText(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim) {
+std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim,
+                                       size_t* present) {
   std::string text = ReadRegularFileOrFail(path, kMaxDropFileBytes);
   text.resize(EndOfText(text));
   std::vector<std::string> lines = count == 0 ? std::vector<std::string>{} : SplitLines(text, count);
+  if (present) *present = lines.size();
   lines.resize(count);
   if (trim)
     for (std::string& line : lines) line = BlanksTrimmed(line);
