@@ -31,8 +31,9 @@ class Endpoint final : public ScreenWatch {
  public:
   // Connections beyond this (counting those still greeting) are refused.
   static constexpr size_t kMaxConnections = 8;
-  // Keys of the typing watcher not yet taken; more are dropped.
-  static constexpr size_t kMaxQueuedKeys = 64;
+  // Keys of the typing watcher not yet taken (a pasted chat line fits);
+  // more are dropped.
+  static constexpr size_t kMaxQueuedKeys = 1024;
   // What one look at a watcher reads at most, so that a flood never holds
   // up the call.
   static constexpr size_t kMaxReadPerLook = 65536;

@@ -3,6 +3,9 @@
 // and the shell runs for that typist.
 #include "nodeconsole/node_console.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "base/door_state.h"
