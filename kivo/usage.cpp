@@ -15,16 +15,18 @@ namespace {
 
 // The command line table of the README, short; kivo(1) has the rest.
 constexpr std::string_view kUsage =
-    "usage: kivo <config> [/FD] [LOCAL] [/n] [*] [%IRQ%]\n"
+    "usage: kivo <config> [/FD] [/S<n>] [/U | /UA] [LOCAL] [/n] [*] [%IRQ%]\n"
     "       kivo --pages [DIR]\n"
     "       kivo --console [N] [--view]\n"
     "       kivo --help | --version\n"
     "\n"
-    "  <config>  the configuration file: line 1 the drop file's path (DOOR.SYS),\n"
-    "            2 the BBS name, 3 and 4 the sysop's first and last name\n"
+    "  <config>  the configuration file: line 1 the drop file's path (DOOR.SYS,\n"
+    "            DOOR32.SYS, ...), 2 the BBS name, 3 and 4 the sysop's names\n"
     "  /FD       the caller is on standard input and output (a pty, pipe or socket\n"
     "            from the BBS); without it the door opens the drop file's COM port,\n"
-    "            COMn=/dev/... or /dev/ttyS<n-1>\n"
+    "            COMn=/dev/... or /dev/ttyS<n-1>, or DOOR32.SYS's telnet socket\n"
+    "  /S<n>     the caller is on the telnet socket with descriptor n\n"
+    "  /U, /UA   the caller's terminal speaks UTF-8; /UA: find out at the start\n"
     "  LOCAL     a local run: the sysop at the console is the caller\n"
     "  /n        the UART's IRQ line (/4, /10); accepted, Linux does not need it\n"
     "  %IRQ%     with / or *: the IRQ line from the environment variable IRQ\n"
@@ -35,9 +37,8 @@ constexpr std::string_view kUsage =
     "  --help    this text\n"
     "  --version the door's version\n"
     "\n"
-    "Options may be in any case and anywhere on the line. Start the door from the\n"
-    "directory of its pages; it writes BBSKIVO.LOG and JMBLIN.ERR there.\n"
-    "See kivo(1).\n";
+    "Options may be in any case. Start the door from the directory of its pages;\n"
+    "it writes BBSKIVO.LOG and JMBLIN.ERR there. See kivo(1).\n";
 
 }  // namespace
 

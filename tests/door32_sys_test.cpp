@@ -227,6 +227,25 @@ TEST_F(Door32SysTest, TelnetCallOpensTheSocketAndLeavesItOpen) {
   EXPECT_EQ(read(tcp.door, buf, sizeof buf), 11);
 }
 
+// A log-off hangs up: the caller reads the last lines, then the connection
+// ends, and the descriptor nobody can use any more is closed.
+TEST_F(Door32SysTest, LogOffOnATelnetCallShutsTheSocketDown) {
+  LoopbackConnection tcp;
+  WriteFile("door32.sys", JoinLf(Door32Lines({.handle = std::to_string(tcp.door)})));
+  WriteConfig();
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+  EXPECT_EQ(ExpectEnd([] { DoorExit("G"); }), 62);
+
+  const std::string got = tcp.ClientReceives();
+  EXPECT_NE(got.find("Thanks for calling, Dana!"), std::string::npos) << got;
+  EXPECT_EQ(got.find("ATH1"), std::string::npos) << "a socket has no modem to send it to";
+  EXPECT_TRUE(tcp.ClientSeesEnd());
+  EXPECT_EQ(fcntl(tcp.door, F_GETFD), -1);
+  tcp.door = -1;
+}
+
 // A socket named on the command line wins over the drop file's link and
 // over /FD; LOCAL still makes the run local.
 TEST_F(Door32SysTest, SocketOnTheCommandLine) {

@@ -193,13 +193,14 @@ class PtyCaller:
                 pass
 
 
-def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None):
+def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None, pass_fds=()):
     """Starts the door in its own session, so it has no controlling terminal
     (and so no sysop view): the caller's link is all it has."""
     stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
     try:
         return subprocess.Popen([kivo] + argv, cwd=cwd, stdin=stdin, stdout=stdout,
-                                stderr=stderr, env=env, start_new_session=True)
+                                stderr=stderr, env=env, start_new_session=True,
+                                pass_fds=pass_fds)
     finally:
         if stderr_path:
             stderr.close()
