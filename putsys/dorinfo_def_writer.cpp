@@ -11,7 +11,7 @@ namespace door {
 // after line 12, as it came.
 void WriteDorinfoDef() {
   TrapScope trap(loc::kDorinfoDefWriter);
-  const size_t count = ds.optionalLastLine.empty() ? kDorinfoDefLines - 1 : kDorinfoDefLines;
+  const size_t count = ReadsBackAsLastLine(ds.optionalLastLine) ? kDorinfoDefLines : kDorinfoDefLines - 1;
   WriteDropLines(ds.dropFilePath, WriteTableLines(kDorinfoDef, count));
 }
 

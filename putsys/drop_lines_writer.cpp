@@ -7,6 +7,10 @@
 
 namespace door {
 
+bool ReadsBackAsLastLine(const std::string& line) {
+  return line.find_first_not_of('\x1a') != std::string::npos;
+}
+
 void WriteDropLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string content;
   for (const std::string& line : lines) {

@@ -7,6 +7,12 @@
 
 namespace door {
 
+// True when a line written last reads back as a line: it holds something
+// other than Ctrl-Z bytes, which a reader takes as the end of the file. The
+// writers whose last line is optional write it only then, so a write-back
+// reads back to the same call.
+bool ReadsBackAsLastLine(const std::string& line);
+
 // Writes lines, each with CR LF, replacing the file in one step (written
 // beside it, then renamed over it; permissions kept). A failure is trapped
 // and leaves the old file as it was.

@@ -11,7 +11,7 @@ namespace door {
 // after line 32, as it came.
 void WriteSfdoorsDat() {
   TrapScope trap(loc::kSfdoorsDatWriter);
-  const size_t count = ds.optionalLastLine.empty() ? kSfdoorsDatLines - 1 : kSfdoorsDatLines;
+  const size_t count = ReadsBackAsLastLine(ds.optionalLastLine) ? kSfdoorsDatLines : kSfdoorsDatLines - 1;
   WriteDropLines(ds.dropFilePath, WriteTableLines(kSfdoorsDat, count));
 }
 

@@ -71,6 +71,16 @@ inline constexpr int16_t kNewLines = 9913;
 inline constexpr int16_t kTopTenList = 9915;
 inline constexpr int16_t kDoorError = 9916;
 
+// The sysop shell runs inside GetInput's wait and reports a shell that
+// cannot be started under GetInput's number.
+inline constexpr int16_t kSysopShell = 9906;
+
+// The screen redraw: a saved cell's colours, its character up to the next
+// cell, the end of each row.
+inline constexpr int16_t kRedrawColours = 9955;
+inline constexpr int16_t kRedrawCharacter = 9967;
+inline constexpr int16_t kRedrawRowEnd = 9970;
+
 // The top-ten list: reading its pointer file.
 inline constexpr int16_t kTopTenPointerFile = 9920;
 
