@@ -77,11 +77,24 @@ int ConsoleRunShell(const std::string& program, const std::function<void()>& wat
 using ShellRunner = std::function<int(const std::string& program, const std::function<void()>& watch)>;
 void ConsoleUseShell(ShellRunner runner);
 
+// Another place the model is shown: the watchers of the node's console
+// endpoint (a sysop at another terminal of the machine). It is drawn when the
+// view is, before every wait, and hears the beeps; its keys come in as the
+// console's key source (ConsoleUseKeys). Not owned; nullptr removes it.
+class ScreenWatch {
+ public:
+  virtual ~ScreenWatch() = default;
+  virtual void Draw(const ScreenModel& screen) = 0;
+  virtual void Beep() = 0;
+};
+void ConsoleUseWatch(ScreenWatch* watch);
+
 // Replaces the key source (the seam through which tests type keys); nullptr
 // leaves the console without a keyboard, as a headless one is.
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys);
 // A fresh headless console: blank model, window 1-25, cursor 1,1, attr 7,
-// no keys, no view (and none allowed), the shell on the sysop's terminal.
+// no keys, no view (and none allowed), the shell on the sysop's terminal,
+// no watch.
 void ConsoleReset();
 
 }  // namespace door

@@ -23,6 +23,7 @@
 #include "jmblin/caller_options.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/time_watch.h"
+#include "nodeconsole/node_console.h"
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/command_tail.h"
@@ -313,6 +314,11 @@ void DoorInit() {
   StatusLine();
   ds.cursorRow = static_cast<int16_t>(LocalScreen().row());
   ds.cursorCol = static_cast<int16_t>(LocalScreen().col());
+  CarrierStepBoundary();
+
+  // A door without a local view can be watched from another terminal: the
+  // node's console endpoint, once the node number is known.
+  if (!ConsoleHasView()) NodeConsoleOpen(ds.nodeNumber);
   CarrierStepBoundary();
 
   if (ds.localMode == 1) return;

@@ -18,6 +18,8 @@
 #include "kivo/slideshow.h"
 #include "kivo/version.h"
 #include "lines/draw_line.h"
+#include "nodeconsole/node_console.h"
+#include "nodeconsole/watcher.h"
 #include "serial/serial.h"
 #include "support/command_tail.h"
 #include "support/dos_services.h"
@@ -136,6 +138,7 @@ void SlideShow() {
 int Main(int argc, char** argv) {
   if (const auto text = HelpOrVersionText(argc, argv)) return WriteAll(STDOUT_FILENO, *text) ? 0 : 1;
   if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesToStandardOutput(*dir);
+  if (const auto code = nodeconsole::RunWatcherCommand(argc, argv)) return *code;
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
@@ -143,8 +146,13 @@ int Main(int argc, char** argv) {
   }
   SetCommandTail(tail);
   ConsoleAllowView(true);
+  NodeConsoleAllow(true);
   SerialInstallSignals();
-  return RunDoor(SlideShow);
+  const int code = RunDoor(SlideShow);
+  // Every way out of the call ends at RunDoor: the watchers hear of it and
+  // the node's socket goes.
+  NodeConsoleClose();
+  return code;
 }
 
 }  // namespace door::kivo

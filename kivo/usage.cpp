@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: kivo <config> [/FD] [/S<n>] [/U | /UA] [LOCAL] [/n] [*] [%IRQ%]\n"
     "       kivo --pages [DIR]\n"
+    "       kivo --console [N] [--view]\n"
     "       kivo --help | --version\n"
     "\n"
     "  <config>  the configuration file: line 1 the drop file's path (DOOR.SYS,\n"
@@ -30,6 +31,9 @@ constexpr std::string_view kUsage =
     "  /n        the UART's IRQ line (/4, /10); accepted, Linux does not need it\n"
     "  %IRQ%     with / or *: the IRQ line from the environment variable IRQ\n"
     "  --pages   lists the pages of DIR (default .) as callers will get them\n"
+    "  --console lists the nodes whose doors run without a local screen; with N,\n"
+    "            watches node N and types on it (--view: watches only); Ctrl-]\n"
+    "            detaches\n"
     "  --help    this text\n"
     "  --version the door's version\n"
     "\n"

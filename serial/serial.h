@@ -107,5 +107,8 @@ void CarrierStepBoundary();
 void SerialInstallSignals();
 // True once one of those termination signals has arrived.
 bool SerialTerminationSignalled();
+// The first of them to arrive (SIGHUP: the line was hung up; SIGTERM: the
+// node was stopped), 0 while none has.
+int SerialTerminationSignal();
 
 }  // namespace door

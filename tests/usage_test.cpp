@@ -38,6 +38,7 @@ TEST(UsageCommandLine, OnlyTheWholeCommandLineAsksForIt) {
            {{"kivo", "-h"}, false},
            {{"kivo", "kivo.cfg", "/FD"}, false},
            {{"kivo", "--pages"}, false},
+           {{"kivo", "--console"}, false},
        }) {
     SCOPED_TRACE(c.words.size() > 1 ? c.words[1] : "(none)");
     EXPECT_EQ(TextFor(c.words).has_value(), c.answered);
@@ -48,7 +49,8 @@ TEST(UsageCommandLine, VersionIsTheProjectsAndHelpTheCommandLine) {
   EXPECT_EQ(TextFor({"kivo", "--version"}), std::string("kivo ") + kivo::kVersion + "\n");
   const std::string help = TextFor({"kivo", "--help"}).value();
   EXPECT_EQ(help.rfind("usage: kivo <config>", 0), 0u);
-  for (const char* word : {"/FD", "/S<n>", "/UA", "LOCAL", "%IRQ%", "--pages", "--version", "kivo(1)"})
+  for (const char* word :
+       {"/FD", "/S<n>", "/UA", "LOCAL", "%IRQ%", "--pages", "--console", "--version", "kivo(1)"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   // Fits an 80-column terminal.
   size_t start = 0;
