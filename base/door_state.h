@@ -30,6 +30,8 @@ struct DoorState {
   // Drop-file bookkeeping.
   std::string dropFilePath;  // upper-cased, placeholders expanded
   DropFileType dropFileType = DropFileType::None;
+  // Lines the drop file held when it was read (at most its format's count).
+  int16_t dropFileLines = 0;
   std::string usersFilePath;
   std::string callerLogPath;
   int16_t usersSysVersion = 0;
@@ -88,6 +90,13 @@ struct DoorState {
   int16_t ripProbe = 0;
   int16_t ripDetected = 0;
   std::string ripReply;
+  // Telnet mode: the caller is on a connected socket that the BBS handed
+  // over, descriptor socketHandle (DOOR32.SYS comm type 2, or /S<n>).
+  int16_t socketCall = 0;
+  int32_t socketHandle = -1;
+  // The caller's terminal expects UTF-8 (/U, or found at the probe with /UA).
+  int16_t utf8Caller = 0;
+  int16_t utf8Detect = 0;
 
   // Time, in minutes unless marked.
   int16_t timeLeftAtStart = 0;
@@ -182,6 +191,10 @@ struct DoorState {
   std::string sfLine22;
   std::string sfLine23;
   std::string tribbsLine15;
+  int16_t door32CommType = 0;  // 0 local, 1 serial, 2 telnet
+  int32_t door32Handle = 0;    // the port number or socket descriptor
+  std::string door32Software;  // the BBS software's name and version
+  int16_t door32Emulation = 0;  // 0 ASCII, 1 ANSI, 2 AVATAR, 3 RIP
   std::string userInfoLine9;
   std::string userInfoLine12;
   int16_t userInfoLine10 = 0;

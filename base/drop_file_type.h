@@ -22,6 +22,8 @@ enum class DropFileType : int16_t {
   UserinfoDat = 8,
   GtuserBbs = 9,
   TribbsSys = 10,
+  // DOOR32.SYS came after the nine and has the first number above them.
+  Door32Sys = 11,
 };
 
 }  // namespace door

@@ -17,11 +17,16 @@ cooked modes):
                              once a second
   key to answer              space bar at each key wait, --keys times; a raw pty
                              echo program
-  page throughput            a 4 MiB page to the caller; cat of the same file
+  page throughput            a 4 MiB page to the caller; cat of the same file (and
+                             a C program sending it in 256-byte blocks with a poll
+                             before each, against the same cat)
+  over a telnet socket       key to answer and a 4 MiB page with /S<n> on a loopback
+                             socket; the same door over a raw pty, taken in turn
   ColorPrint, interpreter    from build/bench/door_bench: its bytes sent alone;
                              libvterm on the same bytes (where installed)
 
 Usage: figures.py [--build-dir DIR] [--no-build] [--idle-seconds N] [--keys N]
+                  [--socket-rounds N]
 """
 
 import argparse
@@ -38,6 +43,7 @@ import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import idle_measure as door  # noqa: E402
+import socket_measure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "demo")
@@ -71,7 +77,17 @@ def build(build_dir, skip):
             name = src[:-2]
             subprocess.run(["cc", "-O2", "-o", os.path.join(out, name),
                             os.path.join(src_dir, src)] + libs.get(name, []), check=True)
-    return os.path.join(build_dir, "kivo"), os.path.join(build_dir, "bench", "door_bench"), out
+    kivo = os.path.join(build_dir, "kivo")
+    # A binary the linker has just written sits in the page cache in the
+    # large pieces it was written in, and a process maps such a piece whole
+    # when it touches any page of it. Dropped from the cache, the binary is
+    # read back in the pieces a program start reads, as after a reboot.
+    fd = os.open(kivo, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+    return kivo, os.path.join(build_dir, "bench", "door_bench"), out
 
 
 # ---- helpers ----
@@ -292,11 +308,26 @@ def drain_time(tool, caller, marker, start):
     return float(out.split()[0]) / 1e6
 
 
-def throughput_row(kivo, tools, page, runs):
+def throughput_rows(kivo, tools, page, runs):
+    """The door's 4 MiB page against cat of the file, and, to show what the
+    256-byte blocks with a stop-key look before each cost by themselves, a
+    C program that does only that against the same cat."""
     timer = os.path.join(tools, "pty_timer")
     work, door_dir = door.copy_demo(DEMO, {"1.dat": page})
     page_path = os.path.join(door_dir, "1.dat")
-    ours, base = [], []
+    ours, cats, blocks = [], [], []
+
+    def raw_run(argv, into):
+        caller = door.Caller()
+        tty.setraw(caller.slave)  # as the door makes its link
+        try:
+            started = []
+            into.append(drain_time(timer, caller, f"#{len(page)}", lambda: started.append(
+                subprocess.Popen(argv, stdin=caller.slave, stdout=caller.slave))))
+            started[0].wait()
+        finally:
+            caller.close()
+
     try:
         for _ in range(runs):
             proc, caller = door.start_door_at_title(kivo, door_dir)
@@ -307,24 +338,39 @@ def throughput_row(kivo, tools, page, runs):
                                        lambda c=caller: c.send(b" ")))
             finally:
                 door.stop(proc, caller)
-            caller = door.Caller()
-            tty.setraw(caller.slave)  # as the door makes its link
-            try:
-                cat = []
-                base.append(drain_time(timer, caller, f"#{len(page)}", lambda c=caller: cat.append(
-                    subprocess.Popen(["cat", page_path], stdout=c.slave))))
-                cat[0].wait()
-            finally:
-                caller.close()
+            raw_run(["cat", page_path], cats)
+            raw_run([os.path.join(tools, "block_writer"), page_path], blocks)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     mb = len(page) / 1e6
-    t_ours, t_base = statistics.median(ours), statistics.median(base)
-    r = (mb / t_ours) / (mb / t_base)
-    return Row("a 4 MiB page to the caller over a pty (median)",
-               f"{ms(t_ours)}, {mb / t_ours:.0f} MB/s", f"cat of the file {ms(t_base)}, {mb / t_base:.0f} MB/s",
-               r, ">= 0.8", r >= 0.8,
-               f"space at the title, first byte to the key wait, {runs} runs  |  cat 1.dat > raw pty")
+    t_ours, t_cat, t_blocks = (statistics.median(x) for x in (ours, cats, blocks))
+    rate = lambda t: f"{ms(t)}, {mb / t:.0f} MB/s"  # noqa: E731
+    return [
+        Row("a 4 MiB page to the caller over a pty (median)", rate(t_ours),
+            f"cat of the file {rate(t_cat)}", t_cat / t_ours, ">= 0.8", t_cat / t_ours >= 0.8,
+            f"space at the title, first byte to the key wait, {runs} runs  |  cat 1.dat > raw pty"),
+        Row("the same page: 256-byte blocks, a poll before each, nothing else (C)",
+            rate(t_blocks), f"cat of the file {rate(t_cat)}", t_cat / t_blocks, "-", None,
+            "block_writer 1.dat > raw pty  |  cat 1.dat > raw pty"),
+    ]
+
+
+def socket_rows(kivo, rounds):
+    """Telnet mode on a loopback socket beside FOSSIL mode on a raw pty, the
+    two doors taken in turn (bench/socket_measure.py)."""
+    links = socket_measure.measure(kivo, DEMO, rounds)
+    (_, pty_keys, pty_rates), (_, keys, rates) = links[0], links[1]
+    med, pmed = statistics.median(keys), statistics.median(pty_keys)
+    rate, prate = statistics.median(rates), statistics.median(pty_rates)
+    command = f"socket_measure.measure, {rounds} passes through the pages, /S<n>  |  the same, /FD"
+    return [
+        Row(f"key to answer over a telnet socket, {len(keys)} keys: median / p90",
+            f"{ms(med)} / {ms(socket_measure.p90(keys))}",
+            f"over a pty {ms(pmed)} / {ms(socket_measure.p90(pty_keys))}", med / pmed, "<= 1.10",
+            med / pmed <= 1.10, command),
+        Row(f"a 4 MiB page over a telnet socket (median of {len(rates)})", f"{rate:.0f} MiB/s",
+            f"over a pty {prate:.0f} MiB/s", rate / prate, ">= 0.90", rate / prate >= 0.90, command),
+    ]
 
 
 def bench_rows(door_bench):
@@ -366,6 +412,7 @@ def print_table(rows, seconds):
         ratio = "-" if r.ratio is None else f"{r.ratio:.2f}"
         met = "-" if r.met is None else ("yes" if r.met else "NO")
         print(f"| {i} | {r.figure} | {r.ours} | {r.base} | {ratio} | {r.target} | {met} |")
+    print("\ndoor / baseline compares times, or rates where the figure is a rate (MB/s).")
     print("\nCommands (door  |  baseline):\n")
     for i, r in enumerate(rows, 1):
         print(f"{i}. `{r.command}`")
@@ -380,6 +427,8 @@ def main():
     parser.add_argument("--keys", type=int, default=1000)
     parser.add_argument("--exec-runs", type=int, default=200)
     parser.add_argument("--page-runs", type=int, default=7)
+    parser.add_argument("--socket-rounds", type=int, default=5,
+                        help="passes through the pages over the socket and the pty")
     opts = parser.parse_args()
 
     started = time.monotonic()
@@ -395,7 +444,8 @@ def main():
         rows += exec_rows(kivo, tools, door_dir, opts.exec_runs)
         rows += memory_rows(kivo, tools, door_dir, page_path)
         rows += idle_and_key_rows(kivo, tools, door_dir, opts.idle_seconds, opts.keys)
-        rows.append(throughput_row(kivo, tools, page, opts.page_runs))
+        rows += throughput_rows(kivo, tools, page, opts.page_runs)
+        rows += socket_rows(kivo, opts.socket_rounds)
         rows += bench_rows(door_bench)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -66,7 +66,8 @@ constexpr std::array<bool, 256> kPrints = [] {
 
 // Art is mostly runs of characters between short colour sequences: in the
 // ground state a whole run is found first and written a row piece at a time,
-// and a sequence's parameters are collected without the state dispatch.
+// and the start of a sequence and its parameters are taken without the
+// state dispatch.
 void AnsiInterpreter::Feed(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
@@ -76,6 +77,12 @@ void AnsiInterpreter::Feed(std::string_view bytes) {
       if (end > i) {
         PrintRun(bytes.substr(i, end - i));
         i = end;
+        continue;
+      }
+      // ESC [ at once, as Ground and then Escape would take it.
+      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        EnterCsi();
+        i += 2;
         continue;
       }
     } else if (state_ == State::Csi) {
@@ -280,6 +287,11 @@ void AnsiInterpreter::Dispatch(char final) {
   // The driver has no private or intermediate forms worth acting on
   // (its ESC[=7h wrap switch is always on here).
   if (private_ != 0 || intermediate_ != 0) return;
+  // The colour, most sequences in art, leaves the cursor alone.
+  if (final == 'm') {
+    SelectGraphicRendition();
+    return;
+  }
   row_ = screen_.row();
   col_ = screen_.col();
   switch (final) {
@@ -293,7 +305,6 @@ void AnsiInterpreter::Dispatch(char final) {
     case 'u': row_ = savedRow_; col_ = savedCol_; break;  // RCP - restore cursor
     case 'J': EraseDisplay(); break;
     case 'K': EraseLine(); break;
-    case 'm': SelectGraphicRendition(); break;
     case 'M':
       // ANSI music: ESC[M then the tune up to a character 14. With a count
       // it would be a VT delete-line, which the driver does not have.

@@ -27,6 +27,7 @@ struct Console {
   bool viewAllowed = false;
   int beeps = 0;
   ShellRunner shell;                  // installed by a test, else the terminal
+  ScreenWatch* watch = nullptr;     // the node's console endpoint, when open
 
   KeySource& Keys() { return keys ? *keys : static_cast<KeySource&>(none); }
 };
@@ -73,6 +74,7 @@ void LocalBeep() {
   Console& c = TheConsole();
   ++c.beeps;
   if (c.view) c.view->Beep();
+  if (c.watch) c.watch->Beep();
 }
 
 int LocalBeepCount() { return TheConsole().beeps; }
@@ -90,7 +92,10 @@ int LocalKeyTimeoutMs() { return TheConsole().Keys().TimeoutMs(); }
 void LocalRefresh() {
   Console& c = TheConsole();
   if (c.view) c.view->Draw(c.screen);
+  if (c.watch) c.watch->Draw(c.screen);
 }
+
+void ConsoleUseWatch(ScreenWatch* watch) { TheConsole().watch = watch; }
 
 bool ConsoleStartView(int linkFd) {
   Console& c = TheConsole();
@@ -154,6 +159,7 @@ void ConsoleReset() {
   c.keysFromView = false;
   c.beeps = 0;
   c.shell = nullptr;
+  c.watch = nullptr;
 }
 
 }  // namespace door

@@ -52,8 +52,9 @@ int LocalKeyFd();
 // Draws the model on the view when it changed (called before every wait).
 void LocalRefresh();
 
-// Brings up the view on the controlling terminal when there is one and it is
-// not linkFd's terminal (linkFd -1: no link). Returns true when a view is up.
+// Brings up the view on the controlling terminal when there is one, it is
+// not linkFd's terminal (linkFd -1: no link) and the program is its
+// foreground job. Returns true when a view is up.
 bool ConsoleStartView(int linkFd);
 // Puts the sysop's terminal back as it was (the end of the program, the shell).
 void ConsoleStopView();
@@ -76,11 +77,24 @@ int ConsoleRunShell(const std::string& program, const std::function<void()>& wat
 using ShellRunner = std::function<int(const std::string& program, const std::function<void()>& watch)>;
 void ConsoleUseShell(ShellRunner runner);
 
+// Another place the model is shown: the watchers of the node's console
+// endpoint (a sysop at another terminal of the machine). It is drawn when the
+// view is, before every wait, and hears the beeps; its keys come in as the
+// console's key source (ConsoleUseKeys). Not owned; nullptr removes it.
+class ScreenWatch {
+ public:
+  virtual ~ScreenWatch() = default;
+  virtual void Draw(const ScreenModel& screen) = 0;
+  virtual void Beep() = 0;
+};
+void ConsoleUseWatch(ScreenWatch* watch);
+
 // Replaces the key source (the seam through which tests type keys); nullptr
 // leaves the console without a keyboard, as a headless one is.
 void ConsoleUseKeys(std::unique_ptr<KeySource> keys);
 // A fresh headless console: blank model, window 1-25, cursor 1,1, attr 7,
-// no keys, no view (and none allowed), the shell on the sysop's terminal.
+// no keys, no view (and none allowed), the shell on the sysop's terminal,
+// no watch.
 void ConsoleReset();
 
 }  // namespace door

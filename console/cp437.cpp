@@ -36,16 +36,23 @@ constexpr char32_t kHigh[128] = {
     // E0-EF
     U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
     U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
-    // F0-FF (255 is a no-break space, drawn as a blank)
+    // F0-FF (255 is the no-break space)
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
-    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',
+    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
 }  // namespace
 
+// 255 is drawn as a plain blank: a no-break space in a terminal cell is a
+// blank anyway, and not every terminal font has it.
 char32_t Cp437ToUnicode(uint8_t ch) {
   if (ch < 0x20) return kLow[ch];
   if (ch == 0x7F) return U'\u2302';
+  if (ch == 0xFF) return U' ';
+  return Cp437TextToUnicode(ch);
+}
+
+char32_t Cp437TextToUnicode(uint8_t ch) {
   if (ch < 0x80) return ch;
   return kHigh[ch - 0x80];
 }

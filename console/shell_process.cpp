@@ -121,6 +121,13 @@ void WaitWatching(pid_t pid, int tty, const std::function<void()>& watch) {
   if (pidFd >= 0) close(pidFd);
 }
 
+// The terminal was hung up (the sysop's window closed, its line dropped):
+// every descriptor on it reads as gone.
+bool HungUp(int tty) {
+  pollfd p{tty, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+}
+
 }  // namespace
 
 std::string ShellProgram() {
@@ -161,6 +168,11 @@ int RunOnTerminal(int tty, const std::string& program, const std::function<void(
     }
   }
   GiveTerminalTo(tty, foreground);
+  // A hang-up while the shell owned the terminal was signalled to the
+  // shell's group only. The door takes it as its own, as it would have had
+  // it been in front: otherwise a run whose terminal is gone would wait on
+  // for a sysop who cannot come back.
+  if (HungUp(tty)) raise(SIGHUP);
   return error;
 }
 

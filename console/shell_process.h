@@ -16,7 +16,9 @@ std::string ShellProgram();
 // standard input, output and error are the terminal; it inherits no other
 // descriptor of the door (the caller's line least of all) and no signal
 // the door ignores or blocks. watch runs about once a second meanwhile. The
-// terminal's foreground group is given back afterwards. Returns 0 once the
+// terminal's foreground group is given back afterwards; a terminal that hung
+// up meanwhile raises SIGHUP in the door, which the kernel sent to the
+// shell's group alone. Returns 0 once the
 // program has run, whatever its exit status, else the errno value why it
 // could not be started.
 int RunOnTerminal(int tty, const std::string& program, const std::function<void()>& watch);

@@ -2,8 +2,10 @@
 // link, unless the call is local; and its mirror on the sysop's console, while
 // the sysop's screen display is on. These routines hold the rules of when
 // each copy is made, so no output routine tests localMode or screenDisplay
-// itself. Everything the door shows passes here: a later watcher of the
-// session (a sysop at another terminal) taps this one place.
+// itself. Everything the door shows passes here. A sysop watching the node
+// from another terminal (the node console) sees the mirror's copy: the
+// watcher draws the console's screen model that this copy is written into,
+// never the bytes that go to the caller.
 #pragma once
 
 #include <string_view>

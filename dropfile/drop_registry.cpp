@@ -1,6 +1,8 @@
 #include "dropfile/drop_registry.h"
 
+#include "getsys/door32_sys.h"
 #include "getsys/drop_files.h"
+#include "getsys/pcboard_files.h"
 #include "putsys/drop_writers.h"
 #include "support/trap_locations.h"
 
@@ -17,13 +19,12 @@ constexpr int16_t kLogOffExitOne = 1;
 // The drop-file formats, one row each, in the order their name tests run
 // (the first test that holds wins, so PCBOARD.SYS is taken before the
 // USERS.SYS test could see it). Start-up, the write-back at exit, the
-// log-off, the status line and the "not built yet" notice all read this
-// table; nothing else knows a format by its number.
+// log-off and the status line all read this table; nothing else knows a
+// format by its number.
 //
 // Adding a format is one row here plus its reader and its writer, each
 // walking the one line (or record) table of the format that both share, as
-// DOOR.SYS does (getsys/door_sys_table.h). Until they exist a row keeps
-// ReaderNotBuilt<type> and WriterNotBuilt.
+// DOOR.SYS does (getsys/door_sys_table.h, getsys/pcboard_sys_table.h).
 //
 // The DORINFOx.DEF row looks for "DORINFO" near the end rather than for one
 // exact name, because the x is the node: DORINFO1.DEF, and on a file system
@@ -32,12 +33,12 @@ constexpr int16_t kLogOffExitOne = 1;
 constexpr DropFormat kDropFormats[] = {
     {.type = DropFileType::PcboardSys,
      .test = NameTest::EndsWith, .name = "PCBOARD.SYS", .window = 0, .shown = "PCBOARD.SYS",
-     .read = ReaderNotBuilt<DropFileType::PcboardSys>, .write = WriterNotBuilt,
+     .read = ReadPcboardSys, .write = WritePcboardSys,
      .readerLocation = loc::kChosePcboardSys, .logOffExitCode = kLogOffExit,
      .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::UsersSys,
      .test = NameTest::EndsWith, .name = "USERS.SYS", .window = 0, .shown = "USERS.SYS",
-     .read = ReaderNotBuilt<DropFileType::UsersSys>, .write = WriterNotBuilt,
+     .read = ReadUsersSys, .write = WriteUsersSys,
      .readerLocation = loc::kChoseUsersSys, .logOffExitCode = kLogOffExit,
      .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::DoorSys,
@@ -83,6 +84,12 @@ constexpr DropFormat kDropFormats[] = {
      .test = NameTest::EndsWith, .name = "TRIBBS.SYS", .window = 0, .shown = "TRIBBS.SYS",
      .read = ReadTribbsSys, .write = WriteTribbsSys,
      .readerLocation = loc::kChoseGtuserOrTribbs, .logOffExitCode = kLogOffExit,
+     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+    // DOOR32.SYS is never read back by the BBS, so it is never written.
+    {.type = DropFileType::Door32Sys,
+     .test = NameTest::EndsWith, .name = "DOOR32.SYS", .window = 0, .shown = "DOOR32.SYS",
+     .read = ReadDoor32Sys, .write = nullptr,
+     .readerLocation = loc::kChoseDoor32Sys, .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
 };
 

@@ -57,7 +57,7 @@ struct DropFormat {
 
 // Every row, in the order of the name tests.
 std::span<const DropFormat> DropFormats();
-// The row of a type; nullptr for a number that has none (0, above 10).
+// The row of a type; nullptr for a number that has none (0, above 11).
 const DropFormat* DropFormatFor(DropFileType type);
 // The format chosen by the end of an upper-cased path: the rows' tests in
 // their order, the first that holds wins; nullptr when none holds. A path
@@ -81,19 +81,5 @@ void WriteDropFile();
 // The "ERROR!" banner with "Error writing System File!!" on the local
 // screen, held 4 seconds.
 void ShowWriteBackError();
-
-// The reader of a format this build cannot read yet: it sets the row's type,
-// tells the sysop on the local screen that the door cannot read that format
-// and to configure DOOR.SYS instead, waits 3 seconds and ends the program
-// with exit code 0 (without DoorExit, so the BBS's file is left untouched).
-[[noreturn]] void FormatNotBuilt(DropFileType type);
-template <DropFileType Type>
-[[noreturn]] void ReaderNotBuilt() {
-  FormatNotBuilt(Type);
-}
-// The writer of a format this build cannot write yet: its reader refuses the
-// call at start-up, so this is reached only if that changes before the writer
-// comes; the banner then says plainly that nothing was written back.
-void WriterNotBuilt();
 
 }  // namespace door

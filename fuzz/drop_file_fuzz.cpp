@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshCall();
   WriteBytes(name, file);
   if (!ReadInto(*row, name)) return 0;
-  // A format this build does not read yet ends the call at its reader.
+  // A reader that accepted the file set its own type.
   FUZZ_CHECK(ds.dropFileType == row->type);
   if (row->write == nullptr) {
     FUZZ_CHECK(ReadBytes(name) == file);

@@ -39,10 +39,13 @@ void CheckDropFile(const std::string& path, int16_t location);
 // data after it is part of its line); lines the file lacks are
 // empty, so the result always holds count lines. Blanks (spaces, not tabs)
 // are trimmed at both ends unless trim is false. A file that cannot be read
-// is a trapped failure with the matching error number.
-std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim = true);
+// is a trapped failure with the matching error number. present, when
+// given, receives how many of the count lines the file itself held.
+std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim = true,
+                                       size_t* present = nullptr);
 // The lines ReadDropLines takes from a file's text.
-std::vector<std::string> DropLinesOfText(std::string text, size_t count, bool trim = true);
+std::vector<std::string> DropLinesOfText(std::string text, size_t count, bool trim = true,
+                                         size_t* present = nullptr);
 
 // comPort from a port name: the text after the first three characters
 // ("COM1:" gives 1). A value outside 1-15, or no number, makes the call

@@ -26,13 +26,15 @@ size_t EndOfText(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim) {
-  return DropLinesOfText(ReadRegularFileOrFail(path, kMaxDropFileBytes), count, trim);
+std::vector<std::string> ReadDropLines(const std::string& path, size_t count, bool trim,
+                                       size_t* present) {
+  return DropLinesOfText(ReadRegularFileOrFail(path, kMaxDropFileBytes), count, trim, present);
 }
 
-std::vector<std::string> DropLinesOfText(std::string text, size_t count, bool trim) {
+std::vector<std::string> DropLinesOfText(std::string text, size_t count, bool trim, size_t* present) {
   text.resize(EndOfText(text));
   std::vector<std::string> lines = count == 0 ? std::vector<std::string>{} : SplitLines(text, count);
+  if (present) *present = lines.size();
   lines.resize(count);
   if (trim)
     for (std::string& line : lines) line = BlanksTrimmed(line);

@@ -1,5 +1,6 @@
 #include "getsys/line_fields.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,7 +31,9 @@ void ReadLineFile(DropFileType type, int16_t location, std::span<const DropLine>
                   bool trim) {
   ds.dropFileType = type;
   CheckDropFile(ds.dropFilePath, location);
-  ReadTableLines(table, ReadDropLines(ds.dropFilePath, table.size(), trim));
+  size_t present = 0;
+  ReadTableLines(table, ReadDropLines(ds.dropFilePath, table.size(), trim, &present));
+  ds.dropFileLines = static_cast<int16_t>(present);
 }
 
 }  // namespace door

@@ -17,6 +17,11 @@ constexpr int16_t kFlowXonAndRts = 3;
 }  // namespace
 
 void OpenCallerLink() {
+  if (ds.useFossil != 1 && ds.socketCall == 1) {
+    SerialOpenSocket(ds.socketHandle);
+    ReportLinkOpenFailure();
+    return;
+  }
   if (ds.useFossil != 1) {
     SerialOpen(ds.comPort, ds.irq, 0, 0, 0, kFlowXonAndRts, 0);
     ReportLinkOpenFailure();

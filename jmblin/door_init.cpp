@@ -20,8 +20,10 @@
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "jmblin/caller_link.h"
+#include "jmblin/caller_options.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/time_watch.h"
+#include "nodeconsole/node_console.h"
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/command_tail.h"
@@ -93,6 +95,23 @@ void ReadLinkOptions(const std::string& line) {
     }
   }
   if (Holds(line, "/FD")) ds.useFossil = 1;
+}
+
+// The options of boards that hand over a socket or a UTF-8 caller. A socket
+// named on the command line is the link even with /FD.
+CallerOptions ReadTodaysOptions(const std::string& line) {
+  const CallerOptions options = ReadCallerOptions(line);
+  ds.utf8Caller = options.utf8 ? 1 : 0;
+  ds.utf8Detect = options.detectUtf8 && !options.utf8 ? 1 : 0;
+  if (options.socket >= 0) ds.useFossil = 0;
+  return options;
+}
+
+// A socket named on the command line wins over what the drop file says.
+void ApplyCommandLineSocket(const CallerOptions& options) {
+  if (options.socket < 0) return;
+  ds.socketCall = 1;
+  ds.socketHandle = options.socket;
 }
 
 // The caller of a local run is the sysop at the console.
@@ -214,23 +233,28 @@ void DeriveFirstName() {
 }
 
 // Opens the link; from now on the shutdown releases it, also when a FOSSIL
-// driver that does not answer ends the door at once.
+// driver that does not answer ends the door at once. A UTF-8 caller's
+// translation is on from the first byte.
 void OpenLink() {
   ds.linkOpened = 1;
+  SerialSetUtf8(ds.utf8Caller == 1);
   OpenCallerLink();
 }
 
-// A call on standard input and output: /FD without LOCAL on the command line.
-bool FossilCall() { return ds.useFossil == 1 && !CommandLineSaysLocal(); }
+// A call on standard input and output, /FD, or on a socket, /S<n>, without
+// LOCAL on the command line.
+bool LinkOnCommandLine(const CallerOptions& options) {
+  return (ds.useFossil == 1 || options.socket >= 0) && !CommandLineSaysLocal();
+}
 
-// With /FD the caller is on standard input and output whatever port the drop
-// file names: some Unix boards write "COM0:" for every caller, who is on a
-// pty. Only LOCAL on the command line makes such a call local. A drop file
-// whose port alone made the speed "LOCAL" shows its own speed again (and a
-// format that writes the speed back, such as CALLINFO.BBS's speed code,
-// then gives the board back what it wrote).
-void DecideLocalMode() {
-  if (!FossilCall()) {
+// With /FD (or /S<n>) the caller is on the link the command line names
+// whatever port the drop file names: some Unix boards write "COM0:" for
+// every caller, who is on a pty. Only LOCAL on the command line makes such a
+// call local. A drop file whose port alone made the speed "LOCAL" shows its
+// own speed again (and a format that writes the speed back, such as
+// CALLINFO.BBS's speed code, then gives the board back what it wrote).
+void DecideLocalMode(const CallerOptions& options) {
+  if (!LinkOnCommandLine(options)) {
     ds.localMode = ds.connectSpeed == "LOCAL" ? 1 : 0;
     return;
   }
@@ -250,8 +274,9 @@ void DoorInit() {
 
   ds.commandLine = UpperCommandLine();
   ReadLinkOptions(ds.commandLine);
+  const CallerOptions options = ReadTodaysOptions(ds.commandLine);
   // A local run opens no link, so its terminal is the sysop's, /FD or not.
-  ConsoleStartView(FossilCall() ? 0 : -1);
+  ConsoleStartView(LinkOnCommandLine(options) && ds.useFossil == 1 ? 0 : -1);
   CarrierStepBoundary();
 
   std::string configPath = ds.commandLine.substr(0, ds.commandLine.find(' '));
@@ -267,24 +292,33 @@ void DoorInit() {
     ExpandPlaceholders(ds.dropFilePath);
     CarrierStepBoundary();
 
-    const DropFormat* format = DropFormatForPath(ds.dropFilePath);
+    // The format is chosen without regard to case: a placeholder's value is
+    // not upper-cased, and Linux boards name their drop files in lower case
+    // (a whole path such as /srv/bbs/temp/door.sys in PCBDIR).
+    const DropFormat* format = DropFormatForPath(UpperCased(ds.dropFilePath));
     if (!format) {
       scope.At(loc::kDoorInitRest);
       ConfigurationError();
     }
     scope.At(format->readerLocation);
     RunReader(*format, config);
+    ApplyCommandLineSocket(options);
   }
   scope.At(loc::kDoorInitRest);
   CarrierStepBoundary();
 
   DeriveFirstName();
-  DecideLocalMode();
+  DecideLocalMode(options);
   CarrierStepBoundary();
 
   StatusLine();
   ds.cursorRow = static_cast<int16_t>(LocalScreen().row());
   ds.cursorCol = static_cast<int16_t>(LocalScreen().col());
+  CarrierStepBoundary();
+
+  // A door without a local view can be watched from another terminal: the
+  // node's console endpoint, once the node number is known.
+  if (!ConsoleHasView()) NodeConsoleOpen(ds.nodeNumber);
   CarrierStepBoundary();
 
   if (ds.localMode == 1) return;

@@ -21,7 +21,7 @@ void InterruptedPrompt::Restore() const {
   ScreenRedraw(screen);
   ds.cursorRow = cursorRow;
   ds.cursorCol = cursorCol;
-  ColorPrint("", 15, 0, 0, 0, ds.cursorRow, ds.cursorCol, 0, 0, 0, 0);
+  ColorPrint("", {.row = ds.cursorRow, .col = ds.cursorCol});
   ds.lastInput = line;
 }
 

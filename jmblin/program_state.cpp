@@ -2,6 +2,7 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "nodeconsole/node_console.h"
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/command_tail.h"
@@ -12,6 +13,7 @@ namespace door {
 
 void ResetProgramState() {
   ResetDoorState();
+  NodeConsoleReset();
   ConsoleReset();
   SerialReset();
   SetClock(nullptr);

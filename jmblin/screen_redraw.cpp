@@ -9,14 +9,12 @@
 #include "display/screen_ops.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
 
-constexpr int16_t kColoursLocation = 9955;
-constexpr int16_t kCharacterLocation = 9967;
-constexpr int16_t kRowEndLocation = 9970;
 constexpr int kRows = 23;
 constexpr int kCols = 80;
 
@@ -38,7 +36,7 @@ Colours ColoursOf(uint16_t cell) {
 }
 
 void PrintRun(const std::string& run, const Colours& c, int16_t newline) {
-  ColorPrint(std::string_view(run), c.fg, c.bg, c.blink, 0, 0, 0, newline, 0, 0, 0);
+  ColorPrint(run, {.fg = c.fg, .bg = c.bg, .blink = c.blink != 0, .newline = newline != 0});
 }
 
 // The local copy is put back as the cells were saved. Painting it through
@@ -57,7 +55,7 @@ void PutBackLocalCells(const SavedScreen& buffer) {
 }  // namespace
 
 void ScreenRedraw(const SavedScreen& buffer) {
-  TrapScope trap(kColoursLocation);
+  TrapScope trap(loc::kRedrawColours);
   ClearScreen(0);
   std::string run;
   // The first cell is compared with its own colours, blink off.
@@ -65,10 +63,10 @@ void ScreenRedraw(const SavedScreen& buffer) {
   previous.blink = 0;
   for (int row = 1; row <= kRows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
-      trap.At(kColoursLocation);
+      trap.At(loc::kRedrawColours);
       const uint16_t cell = buffer[static_cast<size_t>((row - 1) * kCols + (col - 1))];
       const Colours colours = ColoursOf(cell);
-      trap.At(kCharacterLocation);
+      trap.At(loc::kRedrawCharacter);
       const char ch = static_cast<char>(cell & 0xFF);
       if (colours == previous) {
         run += ch;
@@ -79,7 +77,7 @@ void ScreenRedraw(const SavedScreen& buffer) {
       }
       previous = colours;
     }
-    trap.At(kRowEndLocation);
+    trap.At(loc::kRedrawRowEnd);
     PrintRun(run, previous, row < kRows ? 1 : 0);
     run.clear();
   }

@@ -61,15 +61,15 @@ void SysopChat() {
   const InterruptedPrompt prompt = InterruptedPrompt::Save();
 
   ClearScreen(0);
-  ColorPrint("Sysop CHAT active at " + ClockMinutes(), 15, 0, 0, 0, ds.cursorRow, ds.cursorCol,
-             1, 0, 0, 0);
+  ColorPrint("Sysop CHAT active at " + ClockMinutes(),
+             {.row = ds.cursorRow, .col = ds.cursorCol, .newline = true});
   const int start = MinuteOfDay();
   ReadChatLines();
 
   ds.lastInput.clear();
   NewLines(2);
-  ColorPrint("Sysop CHAT ended at " + ClockMinutes(), 15, 0, 0, 0, ds.cursorRow, ds.cursorCol,
-             1, 0, 0, 0);
+  ColorPrint("Sysop CHAT ended at " + ClockMinutes(),
+             {.row = ds.cursorRow, .col = ds.cursorCol, .newline = true});
   ds.timeAdjust =
       static_cast<int16_t>(std::clamp(ds.timeAdjust - MinutesSince(start), -32768, 32767));
   StatusLine();

@@ -11,12 +11,11 @@
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
+#include "support/trap_locations.h"
 
 namespace door {
 
 namespace {
-
-constexpr int16_t kShellLocation = 9906;
 
 // Looks at the caller's line without reading from it: a lost carrier is
 // remembered and taken once the shell is over, when the sysop's terminal
@@ -28,10 +27,10 @@ void WatchCallersLine() {
 }  // namespace
 
 void SysopShell() {
-  TrapScope trap(kShellLocation);
+  TrapScope trap(loc::kSysopShell);
   const InterruptedPrompt prompt = InterruptedPrompt::Save();
   NewLines(1);
-  ColorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
   NewLines(1);
   LocalSetWindow(1, 25);
   LocalClearScreen();
@@ -44,7 +43,7 @@ void SysopShell() {
   CarrierStepBoundary();
   ClearScreen(0);
   NewLines(2);
-  ColorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  ColorPrint("I'm back. Thanks for waiting!", {.fg = 11, .newline = true, .centre = true});
   prompt.Restore();
 }
 

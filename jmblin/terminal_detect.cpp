@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/door_state.h"
+#include "jmblin/utf8_probe.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
@@ -60,6 +61,10 @@ void DetectTerminal() {
     if (ProbeAnsi()) {
       ds.ansiDetected = -1;
       SerialPurge();
+      if (ds.utf8Detect == 1) {
+        CarrierStepBoundary();
+        DetectUtf8();
+      }
       return;
     }
     CarrierStepBoundary();

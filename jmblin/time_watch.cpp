@@ -1,6 +1,7 @@
 // Time limit, inactivity and carrier watch.
 #include "jmblin/time_watch.h"
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "display/screen_ops.h"
 #include "jmblin/caller_link.h"
 #include "jmblin/door_exit.h"
+#include "nodeconsole/node_console.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
 #include "support/failure.h"
@@ -52,6 +54,20 @@ void RefreshPort() {
   }
 }
 
+// What the watchers of the node are told when the line is gone: a board
+// hangs up with SIGHUP (or the caller's end closes), a sysop stops a node
+// with SIGTERM.
+const char* CarrierLossReason() {
+  switch (SerialTerminationSignal()) {
+    case SIGTERM:
+    case SIGINT:
+    case SIGQUIT:
+      return "the node was stopped";
+    default:
+      return "the caller hung up";
+  }
+}
+
 }  // namespace
 
 void CheckTime(int32_t& lastActivity) {
@@ -63,7 +79,10 @@ void CheckTime(int32_t& lastActivity) {
   // through the carrier check. Without one (a local run, whose terminal may
   // have closed, or a call gone local) nothing else would notice it before
   // the inactivity limit: the run ends here, the quiet way.
-  if (SerialTerminationSignalled() && !SerialIsOpen()) DoorExit("N");
+  if (SerialTerminationSignalled() && !SerialIsOpen()) {
+    NodeConsoleEnding("the door was stopped");
+    DoorExit("N");
+  }
 
   // Stamps are seconds of the day: counted on past midnight, so an idle caller
   // still times out once the date changes.
@@ -72,6 +91,7 @@ void CheckTime(int32_t& lastActivity) {
   CarrierStepBoundary();
 
   if (idle > ds.inactivityLimit) {
+    NodeConsoleEnding("the caller was idle too long");
     NewLines(2);
     ColorPrint(TimeoutText(ds.inactivityLimit), {.fg = 12, .beep = true, .newline = true, .centre = true});
     Delay(3);
@@ -80,6 +100,7 @@ void CheckTime(int32_t& lastActivity) {
   CarrierStepBoundary();
 
   if (ds.timeLeft < 2) {
+    NodeConsoleEnding("the caller's time ran out");
     NewLines(1);
     ColorPrint("Sorry, but your time has expired!", {.fg = 12, .beep = true, .newline = true, .centre = true});
     DoorExit("Y");
@@ -103,6 +124,7 @@ void CheckCarrier() {
     return;
   }
   CarrierEventOff();
+  NodeConsoleEnding(CarrierLossReason());
   OnMirror([] {
     ClearScreen(0);
     LocalColor(12, 0);

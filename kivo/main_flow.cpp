@@ -16,7 +16,10 @@
 #include "jmblin/door_init.h"
 #include "jmblin/terminal_detect.h"
 #include "kivo/slideshow.h"
+#include "kivo/version.h"
 #include "lines/draw_line.h"
+#include "nodeconsole/node_console.h"
+#include "nodeconsole/watcher.h"
 #include "serial/serial.h"
 #include "support/command_tail.h"
 #include "support/dos_services.h"
@@ -31,7 +34,7 @@ namespace {
 void StoreIdentity() {
   ds.doorName = "BBS Kivo";
   ds.doorShortName = "KIVO";
-  ds.doorVersion = "v1.0";
+  ds.doorVersion = std::string("v") + kVersion;
   ds.inactivityLimit = 180;
 }
 
@@ -58,7 +61,7 @@ void RequireColor() {
 void ShowTitle() {
   ClearScreen(0);
   ColorPrint("B B S  K I V O   S Y S T E M", {.fg = 9, .row = 5, .col = 27});
-  ColorPrint("Version 1.0", {.fg = 9, .row = 6, .col = 35});
+  ColorPrint(std::string("Version ") + kVersion, {.fg = 9, .row = 6, .col = 35});
   DrawLineAt(7, 27, 28, "H", 0, 2, 14, 0);
   ColorPrint("^[Space Bar]^  To continue", {.fg = 15, .row = 9, .col = 30, .spans = true});
   ColorPrint("^[Q]^  Quit to " + ds.bbsName, {.fg = 15, .row = 10, .col = 30, .spans = true});
@@ -133,7 +136,9 @@ void SlideShow() {
 }
 
 int Main(int argc, char** argv) {
+  if (const auto text = HelpOrVersionText(argc, argv)) return WriteAll(STDOUT_FILENO, *text) ? 0 : 1;
   if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesToStandardOutput(*dir);
+  if (const auto code = nodeconsole::RunWatcherCommand(argc, argv)) return *code;
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
@@ -141,8 +146,13 @@ int Main(int argc, char** argv) {
   }
   SetCommandTail(tail);
   ConsoleAllowView(true);
+  NodeConsoleAllow(true);
   SerialInstallSignals();
-  return RunDoor(SlideShow);
+  const int code = RunDoor(SlideShow);
+  // Every way out of the call ends at RunDoor: the watchers hear of it and
+  // the node's socket goes.
+  NodeConsoleClose();
+  return code;
 }
 
 }  // namespace door::kivo

@@ -43,4 +43,8 @@ void ListPages(std::ostream& out);
 // dir cannot be entered or out cannot be written, else 0.
 int ListPagesIn(const std::string& dir, std::ostream& out, std::ostream& err);
 
+// `kivo --help` or `kivo --version` as the whole command line: the usage or
+// the version line to print; nullopt for every other command line.
+std::optional<std::string> HelpOrVersionText(int argc, char** argv);
+
 }  // namespace door::kivo

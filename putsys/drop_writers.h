@@ -29,9 +29,11 @@ void WriteSettledDropLines(const std::string& path, std::vector<std::string> lin
 
 // Rewrites dropFilePath as DOOR.SYS from DoorState under the trap at
 // location 31: lines 1-32, then 33 when mainDirPath is not empty, then
-// 34-52 when genDirPath is not empty too.
+// 34-52 when genDirPath is not empty too; never fewer lines than the file
+// held when it was read.
 void WriteDoorSys();
-// How many of DOOR.SYS's written lines it keeps: 32, 33 or 52.
+// How many of DOOR.SYS's written lines it keeps: 32, 33 or 52 by the
+// paths on lines 33 and 34, or the number the file held when that is more.
 size_t DoorSysLineCount(const std::vector<std::string>& lines);
 
 // Rewrites dropFilePath as CALLINFO.BBS under the trap at location 22:
@@ -49,5 +51,18 @@ void WriteUserinfoDat();
 // Rewrites dropFilePath as TRIBBS.SYS, all 18 lines, under the trap at
 // location 74.
 void WriteTribbsSys();
+
+// The writers of the PCBOARD.SYS family. Each first rewrites the caller's
+// users-file record in place (location 71; a security level or page length
+// above 255 is error 5 there and nothing is written), then PCBOARD.SYS
+// (location 51): its fields stored into the record read at start-up, or
+// after a log-off a record without caller data and four records appended to
+// the caller log (location 72).
+//
+// WritePcboardSys (type 1) writes the caller-log entry on every log-off.
+void WritePcboardSys();
+// WriteUsersSys (type 2) writes the caller-log entry only for a remote
+// caller, and then USERS.SYS itself (location 81) with the day numbers.
+void WriteUsersSys();
 
 }  // namespace door

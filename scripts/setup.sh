@@ -4,10 +4,11 @@
 set -euo pipefail
 
 # clang-14 and libclang-rt-14-dev: the compiler and libFuzzer runtime of the
-# fuzz targets.
+# fuzz targets. dpkg-dev and file: the Debian package's dependencies
+# (cpack -G DEB). groff-base: the manual page's check.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev
           libbenchmark-dev python3 python3-pexpect tmux
-          clang-14 libclang-rt-14-dev)
+          clang-14 libclang-rt-14-dev dpkg-dev file groff-base)
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -17,6 +17,7 @@ namespace {
 constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 constexpr int kWriteWaitSliceMs = 100;
 constexpr int kPurgeReadsMax = 128;
+constexpr int kReadsPerFill = 8;
 
 }  // namespace
 
@@ -41,30 +42,38 @@ void FdLink::Pause() {
   paused_ = true;
 }
 
+// A read that was all protocol (telnet negotiation) leaves nothing for the
+// door, while more may be waiting behind it: a few more reads are tried.
 bool FdLink::Fill() {
   if (head_ < tail_) return true;
   head_ = tail_ = 0;
-  if (peerGone_ || in_ < 0) return false;
-  // One look at the line: a waiting byte, and a hang-up on either side.
-  std::array<pollfd, 2> p{{{in_, POLLIN, 0}, {out_, 0, 0}}};
-  const nfds_t count = out_ == in_ ? 1 : 2;
-  if (poll(p.data(), count, 0) <= 0) return false;
-  if (count == 2 && (p[1].revents & kGoneEvents)) peerGone_ = true;
-  if ((p[0].revents & POLLIN) == 0) {
-    if (p[0].revents & kGoneEvents) peerGone_ = true;
+  for (int reads = 0; reads < kReadsPerFill; ++reads) {
+    if (peerGone_ || in_ < 0) return false;
+    // One look at the line: a waiting byte, and a hang-up on either side.
+    std::array<pollfd, 2> p{{{in_, POLLIN, 0}, {out_, 0, 0}}};
+    const nfds_t count = out_ == in_ ? 1 : 2;
+    if (poll(p.data(), count, 0) <= 0) return false;
+    if (count == 2 && (p[1].revents & kGoneEvents)) peerGone_ = true;
+    if ((p[0].revents & POLLIN) == 0) {
+      if (p[0].revents & kGoneEvents) peerGone_ = true;
+      return false;
+    }
+    ssize_t n = read(in_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+      tail_ = TakeInput(buffer_.data(), static_cast<size_t>(n));
+      if (tail_ > 0) return true;
+      continue;
+    }
+    // Readable yet nothing to read is the end of the input: the peer is gone.
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peerGone_ = true;
     return false;
   }
-  ssize_t n = read(in_, buffer_.data(), buffer_.size());
-  if (n > 0) {
-    tail_ = static_cast<size_t>(n);
-    return true;
-  }
-  // Readable yet nothing to read is the end of the input: the peer is gone.
-  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peerGone_ = true;
   return false;
 }
 
 bool FdLink::HasInput() { return Fill(); }
+
+ssize_t FdLink::WriteSome(const char* bytes, size_t count) { return write(out_, bytes, count); }
 
 bool FdLink::ReadByte(uint8_t& byte) {
   if (!Fill()) return false;
@@ -113,7 +122,7 @@ bool FdLink::Write(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     if (HangupSignalled()) return false;
-    ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = WriteSome(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
       stalledSince.reset();

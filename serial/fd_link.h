@@ -1,5 +1,7 @@
-// The part of the FOSSIL and UART backends that works on descriptors.
+// The part of the FOSSIL, UART and telnet backends that works on descriptors.
 #pragma once
+
+#include <sys/types.h>
 
 #include <array>
 #include <cstddef>
@@ -33,6 +35,14 @@ class FdLink : public LinkBackend {
   // Stops using the descriptors for a while (the port refresh), keeping the
   // bytes already read.
   void Pause();
+  // Bytes just read from the input side: a protocol on the line takes its own
+  // out here, moving the caller's data to the front, and returns how many
+  // are left. By default every byte is the caller's.
+  virtual size_t TakeInput(uint8_t* /*bytes*/, size_t count) { return count; }
+  // Writes what the output side takes now, without waiting: the count, or -1
+  // with errno (EAGAIN when it takes nothing now).
+  virtual ssize_t WriteSome(const char* bytes, size_t count);
+  int OutputFd() const { return out_; }
 
  private:
   // Tops up the buffer from the input side when it is empty.

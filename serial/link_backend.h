@@ -21,6 +21,9 @@ struct LinkSettings {
   int32_t speed = 0;  // 0 keeps the speed and line settings as found
   int16_t flow = 0;   // bit 0 XON/XOFF, bit 1 RTS/CTS
   bool fossil = false;
+  // Telnet mode: the connected socket the BBS handed over.
+  bool telnet = false;
+  int32_t socket = -1;
 };
 
 class LinkBackend {
@@ -64,7 +67,9 @@ class LinkBackend {
 std::unique_ptr<LinkBackend> MakeFossilLink();
 // The serial device of COM port n (UART mode).
 std::unique_ptr<LinkBackend> MakeUartLink();
-// Makes the backend of every later open instead of the two above (the seam
+// The connected telnet socket the BBS handed over (telnet mode).
+std::unique_ptr<LinkBackend> MakeTelnetLink();
+// Makes the backend of every later open instead of the three above (the seam
 // through which the tests put in their in-memory link); an empty factory puts
 // the real ones back. A link let go by a port refresh is taken up again by
 // the backend it had.

@@ -1,12 +1,17 @@
 // The link to the caller, and the carrier-loss event.
 //
-// One interface (serial/link_backend.h), two backends chosen at open: FOSSIL
-// mode on standard input and output, UART mode on the device that COMn names
-// (default /dev/ttyS<n-1>); a factory put in through SetLinkBackendFactory
-// (the tests' in-memory link) takes their place. Reads never
-// wait; sends wait only as flow control requires and drop the rest when the
-// carrier goes. A peer that went away (end of file, EIO, EPIPE, a hang-up) is
-// a lost carrier, never a crash.
+// One interface (serial/link_backend.h), three backends chosen at open:
+// FOSSIL mode on standard input and output, UART mode on the device that COMn
+// names (default /dev/ttyS<n-1>), telnet mode on a connected socket that the
+// BBS handed over; a factory put in through SetLinkBackendFactory (the
+// tests' in-memory link) takes their place. Reads never wait; sends wait
+// only as flow control requires and drop the rest when the carrier goes. A
+// peer that went away (end of file, EIO, EPIPE, ECONNRESET, a hang-up) is a
+// lost carrier, never a crash.
+//
+// The caller's character set is the link's business too: for a caller whose
+// terminal expects UTF-8 (SerialSetUtf8) every byte sent is translated from
+// CP437 and every key received back to CP437, whatever the backend.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,13 @@ inline constexpr int16_t kFossilSignature = 0x1954;
 // speed 0 keeps the line settings the BBS left; flow 3 = XON/XOFF and RTS/CTS.
 void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity,
                 int32_t speed, int16_t flow, int16_t fossil);
+// Opens telnet mode on the socket descriptor the BBS handed over. The
+// socket's settings are left as they are; SerialClose leaves it open for
+// the BBS, unless the door hung up (SerialSetDtr(0) shuts it down). A
+// descriptor that is not an open socket fails like a port that cannot be
+// opened (SerialLastOpenFailure names it). A refresh (SerialSuspend) and a
+// new open of the same socket go on where the stream stood.
+void SerialOpenSocket(int32_t socket);
 // Puts the port back as found at the first open of the call (a refresh in
 // between changes nothing); DTR is not dropped. FOSSIL mode never closes
 // descriptors 0 and 1.
@@ -47,6 +59,10 @@ void SerialPurge();
 int16_t SerialWaiting();
 // Next received byte, 0 at once when none waits.
 uint8_t SerialRead();
+// The caller's terminal expects UTF-8 (on) or CP437 (off, the start).
+// Kept across opens until SerialReset.
+void SerialSetUtf8(bool on);
+bool SerialUtf8();
 // Nonzero while carrier detect is down; 0 when up or the link is not open.
 // An open that failed counts as a carrier that is down until SerialClose.
 int16_t SerialCarrierLost();
@@ -91,5 +107,8 @@ void CarrierStepBoundary();
 void SerialInstallSignals();
 // True once one of those termination signals has arrived.
 bool SerialTerminationSignalled();
+// The first of them to arrive (SIGHUP: the line was hung up; SIGTERM: the
+// node was stopped), 0 while none has.
+int SerialTerminationSignal();
 
 }  // namespace door

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "serial/caller_charset.h"
 #include "serial/link_backend.h"
 #include "support/clock.h"
 
@@ -17,12 +18,30 @@ constexpr int kDefaultStallLimitMs = 30000;
 // the backend still holding what it found at the call's first open.
 enum class LinkState { Closed, Open, Suspended, Failed };
 
+enum class LinkMode { Uart, Fossil, Telnet };
+
+LinkMode ModeOf(const LinkSettings& settings) {
+  if (settings.telnet) return LinkMode::Telnet;
+  return settings.fossil ? LinkMode::Fossil : LinkMode::Uart;
+}
+
+std::unique_ptr<LinkBackend> MakeBackend(LinkMode mode) {
+  switch (mode) {
+    case LinkMode::Fossil: return MakeFossilLink();
+    case LinkMode::Telnet: return MakeTelnetLink();
+    case LinkMode::Uart: break;
+  }
+  return MakeUartLink();
+}
+
 struct SerialLink {
   LinkState state = LinkState::Closed;
   LinkBackendFactory factory;
   std::unique_ptr<LinkBackend> backend;
   LinkBackend* active = nullptr;
-  bool activeFossil = false;  // the mode the active backend was opened in
+  LinkMode activeMode = LinkMode::Uart;  // the mode the active backend was opened in
+  int32_t activeSocket = -1;
+  CallerCharset charset;
   LinkOpenFailure lastFailure;
   int stallLimitMs = kDefaultStallLimitMs;
 };
@@ -38,32 +57,25 @@ bool CarrierDown() {
   return HangupSignalled() || !link.active->Carrier();
 }
 
-}  // namespace
-
-int SendStallLimitMs() { return link.stallLimitMs; }
-
-void SerialSetSendStallLimitMs(int ms) { link.stallLimitMs = ms > 0 ? ms : kDefaultStallLimitMs; }
-
-void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, int32_t speed,
-                int16_t flow, int16_t fossil) {
-  LinkSettings settings{port, dataBits, parity, speed, flow, fossil != 0};
+// Opens the backend of the settings' mode, or takes up again the one a
+// refresh let go; answer receives a FOSSIL driver's answer.
+void OpenLink(const LinkSettings& settings, int16_t& answer) {
+  const LinkMode mode = ModeOf(settings);
   link.lastFailure = {};
   // A link let go by a refresh is taken up again by the same backend, which
   // still holds what the call's first open found.
   const bool resume = link.state == LinkState::Suspended && link.active != nullptr &&
-                      link.activeFossil == settings.fossil;
+                      link.activeMode == mode && link.activeSocket == settings.socket;
   if (!resume) {
     SerialClose();
-    if (link.factory)
-      link.backend = link.factory(settings);
-    else
-      link.backend = settings.fossil ? MakeFossilLink() : MakeUartLink();
+    link.backend = link.factory ? link.factory(settings) : MakeBackend(mode);
     link.active = link.backend.get();
-    link.activeFossil = settings.fossil;
+    link.activeMode = mode;
+    link.activeSocket = settings.socket;
+    link.charset.Restart();
   }
-  int16_t answer = 0;
+  answer = 0;
   bool opened = link.active->Open(settings, answer);
-  if (settings.fossil) word = answer;
   if (opened) {
     link.state = LinkState::Open;
     return;
@@ -75,6 +87,32 @@ void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, i
   link.active = nullptr;
   link.backend.reset();
 }
+
+}  // namespace
+
+int SendStallLimitMs() { return link.stallLimitMs; }
+
+void SerialSetSendStallLimitMs(int ms) { link.stallLimitMs = ms > 0 ? ms : kDefaultStallLimitMs; }
+
+void SerialOpen(int16_t port, int16_t& word, int16_t dataBits, int16_t parity, int32_t speed,
+                int16_t flow, int16_t fossil) {
+  LinkSettings settings{port, dataBits, parity, speed, flow, fossil != 0};
+  int16_t answer = 0;
+  OpenLink(settings, answer);
+  if (settings.fossil) word = answer;
+}
+
+void SerialOpenSocket(int32_t socket) {
+  LinkSettings settings;
+  settings.telnet = true;
+  settings.socket = socket;
+  int16_t answer = 0;
+  OpenLink(settings, answer);
+}
+
+void SerialSetUtf8(bool on) { link.charset.SetUtf8(on); }
+
+bool SerialUtf8() { return link.charset.Utf8(); }
 
 void SerialSuspend() {
   if (!IsOpen()) return;
@@ -94,6 +132,7 @@ void SerialClose() {
 bool SerialIsOpen() { return IsOpen(); }
 
 void SerialPurge() {
+  link.charset.Purge();
   if (IsOpen()) link.active->Purge();
 }
 
@@ -103,7 +142,7 @@ int16_t SerialWaiting() {
     return 0;
   }
   if (!IsOpen()) return 0;
-  if (link.active->HasInput()) return 1;
+  if (link.charset.HasInput(*link.active)) return 1;
   // Looking for input is where an end of file shows.
   if (!link.active->Carrier()) CarrierRaise();
   return 0;
@@ -111,7 +150,7 @@ int16_t SerialWaiting() {
 
 uint8_t SerialRead() {
   uint8_t byte = 0;
-  if (IsOpen() && link.active->ReadByte(byte)) return byte;
+  if (IsOpen() && link.charset.ReadByte(*link.active, byte)) return byte;
   return 0;
 }
 
@@ -130,11 +169,11 @@ void SerialSend(std::string_view text) {
     return;
   }
   if (!IsOpen()) return;
-  if (!link.active->Write(text)) CarrierRaise();
+  if (!link.active->Write(link.charset.ToWire(text))) CarrierRaise();
 }
 
 bool SerialWaitInput(int otherFd, int timeoutMs) {
-  if (IsOpen() && link.active->HasBufferedInput()) return true;
+  if (IsOpen() && link.charset.HasBufferedInput(*link.active)) return true;
   std::array<int, 2> fds{SerialInputFd(), otherFd};
   return TheClock().WaitReadable(fds, timeoutMs);
 }
@@ -148,6 +187,7 @@ void SerialReset() {
   link.factory = nullptr;
   link.lastFailure = {};
   link.stallLimitMs = kDefaultStallLimitMs;
+  link.charset = CallerCharset{};
   ClearHangupSignal();
   CarrierEventReset();
 }

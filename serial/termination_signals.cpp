@@ -7,10 +7,13 @@
 namespace door {
 namespace {
 
+// The first termination signal's number; 0 while none has come.
 volatile std::sig_atomic_t terminationArrived = 0;
 
 // Only sets the flag: the link reads it at its next operation.
-extern "C" void OnTermination(int) { terminationArrived = 1; }
+extern "C" void OnTermination(int signal) {
+  if (terminationArrived == 0) terminationArrived = signal;
+}
 
 // SIGHUP: the BBS hung up the terminal it gave us (or, in a local run, the
 // sysop's terminal went). SIGTERM: a board sends it after SIGHUP, and a sysop
@@ -32,6 +35,8 @@ bool HangupSignalled() { return terminationArrived != 0; }
 void ClearHangupSignal() { terminationArrived = 0; }
 
 bool SerialTerminationSignalled() { return HangupSignalled(); }
+
+int SerialTerminationSignal() { return terminationArrived; }
 
 void SerialInstallSignals() {
   Ignore(SIGPIPE);

@@ -24,6 +24,7 @@ inline constexpr int16_t kChoseDorinfoDef = 16;
 inline constexpr int16_t kChoseSfdoorsDat = 17;
 inline constexpr int16_t kChoseUserinfoDat = 18;
 inline constexpr int16_t kChoseGtuserOrTribbs = 19;
+inline constexpr int16_t kChoseDoor32Sys = 23;
 inline constexpr int16_t kDoorInitRest = 21;
 
 // The drop-file readers' own numbers (each checks its file under it).
@@ -32,17 +33,27 @@ inline constexpr int16_t kDoorSysReader = 30;
 inline constexpr int16_t kDorinfoDefReader = 40;
 inline constexpr int16_t kGtuserBbsReader = 45;
 inline constexpr int16_t kPcboardSysReader = 50;
+inline constexpr int16_t kPcboardDat = 60;              // both readers of the family
+inline constexpr int16_t kPcboardUsersFileReader = 70;  // type 1's users-file record
 inline constexpr int16_t kTribbsSysReader = 73;
 inline constexpr int16_t kUserinfoDatReader = 75;
-inline constexpr int16_t kUsersSysReader = 80;
+inline constexpr int16_t kUsersSysReader = 80;          // and the PCBOARD.SYS beside it
+inline constexpr int16_t kUsersSysUsersFile = 100;     // type 2's users-file record
+inline constexpr int16_t kUsersSysRecord = 110;        // the 258-byte record
+inline constexpr int16_t kUsersSysLongRecord = 112;    // the 285-byte record
 inline constexpr int16_t kSfdoorsDatReader = 120;
+inline constexpr int16_t kDoor32SysReader = 33;
 
 // The drop-file writers.
 inline constexpr int16_t kCallinfoBbsWriter = 22;
 inline constexpr int16_t kDoorSysWriter = 31;
 inline constexpr int16_t kDorinfoDefWriter = 41;
+inline constexpr int16_t kPcboardSysWriter = 51;  // PCBOARD.SYS and the log-off record
+inline constexpr int16_t kUsersFileWriter = 71;   // the users-file record, both types
+inline constexpr int16_t kCallerLogWriter = 72;   // the caller-log entry, both types
 inline constexpr int16_t kTribbsSysWriter = 74;
 inline constexpr int16_t kUserinfoDatWriter = 76;
+inline constexpr int16_t kUsersSysWriter = 81;
 inline constexpr int16_t kSfdoorsDatWriter = 121;
 
 // Entries of the framework's routines.
@@ -59,6 +70,16 @@ inline constexpr int16_t kSendMusic = 9912;
 inline constexpr int16_t kNewLines = 9913;
 inline constexpr int16_t kTopTenList = 9915;
 inline constexpr int16_t kDoorError = 9916;
+
+// The sysop shell runs inside GetInput's wait and reports a shell that
+// cannot be started under GetInput's number.
+inline constexpr int16_t kSysopShell = 9906;
+
+// The screen redraw: a saved cell's colours, its character up to the next
+// cell, the end of each row.
+inline constexpr int16_t kRedrawColours = 9955;
+inline constexpr int16_t kRedrawCharacter = 9967;
+inline constexpr int16_t kRedrawRowEnd = 9970;
 
 // The top-ten list: reading its pointer file.
 inline constexpr int16_t kTopTenPointerFile = 9920;

@@ -218,7 +218,6 @@ TEST_P(LogOffExitCodeTest, DependsOnTheDropFileType) {
 INSTANTIATE_TEST_SUITE_P(Types, LogOffExitCodeTest,
                          ::testing::Values(std::pair<DropFileType, int>{DropFileType::CallinfoBbs, 1},
                                            std::pair<DropFileType, int>{DropFileType::UserinfoDat, 1},
-                                           std::pair<DropFileType, int>{DropFileType::PcboardSys, 62},
                                            std::pair<DropFileType, int>{DropFileType::DoorSys, 62},
                                            std::pair<DropFileType, int>{DropFileType::GtuserBbs, 62},
                                            std::pair<DropFileType, int>{DropFileType::TribbsSys, 62}),

@@ -286,6 +286,23 @@ TEST_F(DoorInitTest, ExpandedPathReachesTheReader) {
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
 }
 
+// Boards that give the door the drop file's whole path on its command line
+// (WWIV's %R, ENiGMA's {dropFilePath}) write it in lower case; the value of a
+// placeholder keeps its case, and still chooses the format.
+TEST_F(DoorInitTest, PlaceholderValueInLowerCaseChoosesTheFormat) {
+  std::filesystem::create_directory(dir() / "temp");
+  WriteFile("temp/door.sys", SampleDoorSys({.port = "COM0"}));
+  setenv("PCBDIR", (dir() / "temp" / "door.sys").c_str(), 1);
+  WriteConfig("%PCBDIR%");
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(ExpectEnd([] { DoorInit(); }), -1);
+
+  EXPECT_EQ(ds.dropFilePath, (dir() / "temp" / "door.sys").string());
+  EXPECT_EQ(ds.dropFileType, DropFileType::DoorSys);
+  EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
+}
+
 TEST_F(DoorInitTest, UserinfoReadsTheDoorSysOfItsDirectoryFirst) {
   std::filesystem::create_directory(dir() / "bbs");
   WriteFile("bbs/door.sys", SampleDoorSys({.port = "COM0", .name = "JANE ROE"}));

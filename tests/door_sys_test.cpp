@@ -20,6 +20,7 @@
 #include "putsys/drop_writers.h"
 #include "support/door_test.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace door::test {
 namespace {
@@ -247,9 +248,12 @@ TEST_F(DoorSysTest, ShortFileReadsEmptyAndIsWrittenWith32Lines) {
   EXPECT_EQ(WriteBack(), expected);
 }
 
-// The BBS's own rule: the file ends where a directory path is missing.
+// The BBS's own rule: the file ends where a directory path is missing. A
+// file that holds more lines than the rule gives keeps them all: Unix boards
+// write blank paths and then lines 35 to 52.
 struct DirCase {
   const char* name;
+  size_t fileLines;
   const char* mainDir;
   const char* genDir;
   size_t lines;
@@ -260,26 +264,29 @@ void PrintTo(const DirCase& c, std::ostream* os) { *os << c.name; }
 class DoorSysDirectories : public DoorSysTest, public ::testing::WithParamInterface<DirCase> {};
 
 TEST_P(DoorSysDirectories, DecideTheLineCount) {
-  std::vector<std::string> lines = kFullFile;
-  lines[32] = GetParam().mainDir;
-  lines[33] = GetParam().genDir;
+  std::vector<std::string> lines(kFullFile.begin(), kFullFile.begin() + GetParam().fileLines);
+  if (lines.size() > 32) lines[32] = GetParam().mainDir;
+  if (lines.size() > 33) lines[33] = GetParam().genDir;
   ReadLines(lines);
   ds.timeLeft = ds.timeLeftAtStart;
   const std::vector<std::string> written = WriteBack();
   ASSERT_EQ(written.size(), GetParam().lines);
-  for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], lines[i]) << "line " << i + 1;
+  for (size_t i = 0; i < written.size(); ++i) {
+    EXPECT_EQ(written[i], BlanksTrimmed(lines[i])) << "line " << i + 1;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DoorSysDirectories,
-                         ::testing::Values(DirCase{"Both", "C:\\BBS\\", "C:\\GEN\\", 52},
-                                           DirCase{"MainOnly", "C:\\BBS\\", "", 33},
-                                           DirCase{"GeneralOnly", "", "C:\\GEN\\", 32},
-                                           DirCase{"BlankMainBlankGen", "   ", "", 32},
-                                           // More lines follow line 34, so its Ctrl-Z is data.
-                                           DirCase{"CtrlZGeneral", "C:\\BBS\\", "\x1a", 52},
-                                           // Written last, a Ctrl-Z would read back as the end.
-                                           DirCase{"CtrlZMainLast", "\x1a", "", 32}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DoorSysDirectories,
+    ::testing::Values(DirCase{"Both", 52, "C:\\BBS\\", "C:\\GEN\\", 52},
+                      DirCase{"MainOnlyIn33Lines", 33, "C:\\BBS\\", "", 33},
+                      DirCase{"BlankMainIn33Lines", 33, "", "", 33},
+                      DirCase{"MainOnlyInAWholeFile", 52, "C:\\BBS\\", "", 52},
+                      DirCase{"GeneralOnlyInAWholeFile", 52, "", "C:\\GEN\\", 52},
+                      DirCase{"BlankPathsInAWholeFile", 52, "   ", "", 52},
+                      // More lines follow line 34, so its Ctrl-Z is data.
+                      DirCase{"CtrlZGeneralBeforeMoreLines", 52, "C:\\BBS\\", "\x1a", 52}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Single lines whose reading is more than a plain field.
 class DoorSysLine : public DoorSysTest, public ::testing::WithParamInterface<OneLineCase> {};

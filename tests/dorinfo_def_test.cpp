@@ -239,5 +239,7 @@ TEST_F(DorinfoTest, OuterBlanksOfEveryLineAreDropped) {
   EXPECT_EQ(WriteBack(), kFullFile);
 }
 
+TEST_F(DorinfoTest, LastLineOfOnlyACtrlZIsLeftOut) { ExpectCtrlZLastLineLeftOut(13); }
+
 }  // namespace
 }  // namespace door::test

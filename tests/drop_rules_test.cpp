@@ -260,36 +260,6 @@ TEST_F(DropRulesTest, CheckDropFileOfAMissingFileEndsInError53AtTheReadersLocati
   }
 }
 
-// ---- formats this build does not read ----
-
-struct UnreadCase {
-  const char* name;
-  DropFileType type;
-};
-
-TEST_F(DropRulesTest, UnbuiltReadersEndTheDoorWithAHint) {
-  const UnreadCase cases[] = {
-      {"PCBOARD.SYS", DropFileType::PcboardSys},   {"USERS.SYS", DropFileType::UsersSys},
-  };
-  for (const UnreadCase& c : cases) {
-    ResetDoorState();
-    ConsoleReset();
-    const int beeps = LocalBeepCount();
-    const int64_t before = clock().ElapsedMs();
-    const DropFormat* row = DropFormatFor(c.type);
-    ASSERT_NE(row, nullptr) << c.name;
-    EXPECT_EQ(ExpectEnd(row->read), 0) << c.name;
-    EXPECT_EQ(ds.dropFileType, c.type) << c.name;
-    EXPECT_EQ(LocalBeepCount(), beeps + 1) << c.name;
-    EXPECT_EQ(clock().ElapsedMs() - before, 3000) << c.name;
-    const std::string first = "This door cannot read " + std::string(c.name) + " drop files yet.";
-    EXPECT_EQ(ScreenText(2, 1, static_cast<int>(first.size())), first) << c.name;
-    const std::string second = "Configure a DOOR.SYS drop file instead.";
-    EXPECT_EQ(ScreenText(3, 1, static_cast<int>(second.size())), second) << c.name;
-  }
-  EXPECT_EQ(ReadFile("JMBLIN.ERR"), "");
-}
-
 // ---- the write-back dispatch ----
 
 class WriteBackTest : public DoorTest {
@@ -306,7 +276,7 @@ class WriteBackTest : public DoorTest {
 };
 
 TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
-  for (const int16_t type : std::vector<int16_t>{0, 1, 2, 11, -1}) {
+  for (const int16_t type : std::vector<int16_t>{0, 12, -1}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);
@@ -322,7 +292,7 @@ TEST_F(WriteBackTest, TypesWithoutAWriterShowTheBannerAndReturn) {
 }
 
 TEST_F(WriteBackTest, TypesWithNothingToWriteAreQuiet) {
-  for (const int16_t type : std::vector<int16_t>{5, 9}) {
+  for (const int16_t type : std::vector<int16_t>{5, 9, 11}) {
     ResetDoorState();
     ConsoleReset();
     ds.dropFileType = static_cast<DropFileType>(type);

@@ -3,8 +3,8 @@
 from a library that its folder's library does not name in CMakeLists.txt.
 
 The layers, lowest first, are the README's layout table; a folder may include
-its own headers and those of lower layers only. Folders on one level (clreol
-and lines) do not include each other.
+its own headers and those of lower layers only. Folders on one level (clreol,
+lines and nodeconsole) do not include each other.
 
 usage: layer_check.py <source root>
 """
@@ -27,6 +27,7 @@ LEVELS = {
     "display": 7,
     "clreol": 8,
     "lines": 8,
+    "nodeconsole": 8,
     "jmblin": 9,
     "kivo": 10,
     "tests": 11,

@@ -122,6 +122,20 @@ class LineFileTest : public DoorTest {
   void ReadWith(const std::map<int, std::string>& changes) {
     ReadLines(WithLines(*format_.fullFile, changes));
   }
+  // An optional last line (line lastLine) that holds only a Ctrl-Z, with
+  // more of the board's file after it, is data when read; written as the
+  // last line it would read back as the end of the file. The write-back
+  // leaves it out, so the file it writes reads back to the same call.
+  void ExpectCtrlZLastLineLeftOut(size_t lastLine) {
+    std::vector<std::string> lines(format_.fullFile->begin(),
+                                   format_.fullFile->begin() + static_cast<std::ptrdiff_t>(lastLine - 1));
+    const std::vector<std::string> before = lines;
+    lines.push_back("\x1a");
+    lines.push_back("more the board wrote");
+    ReadLines(lines);
+    ds.timeLeft = ds.timeLeftAtStart;
+    EXPECT_EQ(WriteBack(), before);
+  }
   // Runs the writer and returns the lines it left in the board's file.
   std::vector<std::string> WriteBack() {
     format_.write();

@@ -200,5 +200,7 @@ TEST_F(SfdoorsTest, ShortFileIsALocalCallWrittenBackWith32Lines) {
   EXPECT_EQ(WriteBack(), expected);
 }
 
+TEST_F(SfdoorsTest, LastLineOfOnlyACtrlZIsLeftOut) { ExpectCtrlZLastLineLeftOut(33); }
+
 }  // namespace
 }  // namespace door::test

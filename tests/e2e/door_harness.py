@@ -193,13 +193,14 @@ class PtyCaller:
                 pass
 
 
-def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None):
+def start_door(kivo, cwd, argv, stdin, stdout, env=None, stderr_path=None, pass_fds=()):
     """Starts the door in its own session, so it has no controlling terminal
     (and so no sysop view): the caller's link is all it has."""
     stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
     try:
         return subprocess.Popen([kivo] + argv, cwd=cwd, stdin=stdin, stdout=stdout,
-                                stderr=stderr, env=env, start_new_session=True)
+                                stderr=stderr, env=env, start_new_session=True,
+                                pass_fds=pass_fds)
     finally:
         if stderr_path:
             stderr.close()
@@ -209,14 +210,21 @@ def start_board_door(kivo, cwd, argv, caller, env=None, stderr_path=None):
     """Starts the door as a board does in FOSSIL mode: its own session, with
     the caller's pty as standard input, output and controlling terminal. The
     door's descriptors share the open file of caller.slave, so the test sees
-    the file status flags the door leaves on it. setsid(1) takes the session
-    and the terminal and then becomes the door (it forks only for a process
-    group leader, which a fresh child is not), so the process is the door's;
-    no preexec_fn, so calls may be started from several threads."""
+    the file status flags the door leaves on it."""
+    return start_board_command([kivo] + argv, cwd, caller, env, stderr_path)
+
+
+def start_board_command(command, cwd, caller, env=None, stderr_path=None, pass_fds=()):
+    """Runs command (an argv list) as a board runs a door program: its own
+    session, the caller's pty as standard input, output and controlling
+    terminal. setsid(1) takes the session and the terminal and then becomes
+    the command (it forks only for a process group leader, which a fresh
+    child is not), so the process is the command's; no preexec_fn, so calls
+    may be started from several threads."""
     stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
     try:
-        proc = subprocess.Popen(["setsid", "--ctty", kivo] + argv, cwd=cwd, stdin=caller.slave,
-                                stdout=caller.slave, stderr=stderr, env=env)
+        proc = subprocess.Popen(["setsid", "--ctty"] + command, cwd=cwd, stdin=caller.slave,
+                                stdout=caller.slave, stderr=stderr, env=env, pass_fds=pass_fds)
     finally:
         if stderr_path:
             stderr.close()

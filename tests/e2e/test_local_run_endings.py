@@ -2,12 +2,14 @@
 started with /FD draws its view like any local run; a termination signal
 (SIGTERM, SIGINT, SIGQUIT, or SIGHUP from a sysop's terminal that closed)
 ends a local run at once with exit code 0 and the terminal's modes as they
-were before it."""
+were before it; so does the sysop's terminal closing while the sysop shell
+runs on it."""
 
 import os
 import shlex
 import shutil
 import signal
+import tempfile
 import time
 
 import door_harness as h
@@ -20,7 +22,7 @@ class LocalRun:
     """One door run in its own tmux server; the shell around it notes the
     door's pid, its exit code and the terminal's modes before and after."""
 
-    def __init__(self, kivo, demo_dir, argv):
+    def __init__(self, kivo, demo_dir, argv, env=None):
         self.work, self.door_dir = h.copy_demo(demo_dir)
         self.files = {n: os.path.join(self.work, n) for n in ("pid", "status", "before", "after")}
         q = {n: shlex.quote(p) for n, p in self.files.items()}
@@ -28,7 +30,7 @@ class LocalRun:
         command = (f"cd {shlex.quote(self.door_dir)} && stty -g > {q['before']}; "
                    f"sh -c 'echo $$ > {q['pid']}; exec {door}'; "
                    f"echo $? > {q['status']}; stty -g > {q['after']}")
-        self.door = t.TmuxDoor(command)
+        self.door = t.TmuxDoor(command, env=env)
 
     def read(self, name):
         with open(self.files[name]) as f:
@@ -86,8 +88,48 @@ def signal_ends_local_run(kivo, demo_dir, sig):
         run.close()
 
 
+def gone(pid):
+    """The process has ended (a zombie not yet reaped counts as ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+def terminal_closed_during_the_shell_ends_local_run(kivo, demo_dir):
+    """The pane closes while F5's shell owns the terminal: the kernel's
+    SIGHUP reaches the shell's process group, not the door's, yet the door,
+    whose sysop is gone, must end as it does outside a shell, not wait for
+    the inactivity limit."""
+    prompt = "kivo-shell$ "
+    rc_fd, shell_rc = tempfile.mkstemp(prefix="kivo-shellrc-")
+    with os.fdopen(rc_fd, "w") as f:
+        f.write(f"PS1={shlex.quote(prompt)}\n")
+    run = LocalRun(kivo, demo_dir, ["kivo.cfg", "LOCAL"],
+                   env={**os.environ, "COMSPEC": "/bin/sh", "ENV": shell_rc})
+    try:
+        run.title()
+        pid = run.pid()
+        run.door.keys("F5")
+        run.door.wait_for("the shell's prompt",
+                          lambda r: any(row.startswith(prompt.rstrip()) for row in r))
+        run.door.close()  # the pane and its terminal go
+        deadline = time.monotonic() + h.TIMEOUT
+        while time.monotonic() < deadline and not gone(pid):
+            time.sleep(0.1)
+        ended = gone(pid)
+        if not ended:
+            os.kill(pid, signal.SIGKILL)
+        h.check(ended, "terminal closed during the shell: the local run goes on")
+    finally:
+        run.close()
+        os.remove(shell_rc)
+
+
 def test(kivo, demo_dir):
     local_fd_run_draws_the_view(kivo, demo_dir)
+    terminal_closed_during_the_shell_ends_local_run(kivo, demo_dir)
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGHUP):
         signal_ends_local_run(kivo, demo_dir, sig)
 

@@ -1,0 +1,37 @@
+# `cpack -G DEB` in the build tree: a Debian package of what cmake/install.cmake
+# installs, under /usr. Its dependencies are found by dpkg-shlibdeps from the
+# shared libraries the door binary is linked with, so they follow the link
+# (none for a static door, libc, libstdc++ and ncursesw for a dynamic one).
+set(CPACK_PACKAGE_NAME kivo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "BBS Kivo")
+set(CPACK_PACKAGE_CONTACT "BBS Kivo maintainers <kivo@localhost>"
+    CACHE STRING "The Debian package's maintainer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide-show door for a Linux BBS")
+# The extended description, as Debian wants it: lines shorter than 80.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "BBS Kivo is a door: a program that a bulletin-board system starts for one"
+  "caller. It reads who is calling from the drop file the BBS wrote (DOOR.SYS"
+  "and others), talks to the caller on standard input and output or on a"
+  "serial port, shows a title screen and numbered ANSI pages, keeps a reader"
+  "log and writes the drop file back. The sysop's view with a two-line status"
+  "display appears on the door's terminal when it has one.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Without these two tools CPack would build the package with no dependencies
+# at all, which installs and then fails to start on a machine without them.
+find_program(DOOR_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(DOOR_FILE_TOOL file)
+if(NOT DOOR_DPKG_SHLIBDEPS OR NOT DOOR_FILE_TOOL)
+  message(WARNING "cpack -G DEB needs dpkg-shlibdeps (dpkg-dev) and file to "
+                  "find the package's dependencies; scripts/setup.sh installs them")
+endif()
+
+include(CPack)

@@ -1,0 +1,52 @@
+// `kivo --help` and `kivo --version`: what a sysop setting the door up asks
+// before any call. Recognised only as the whole command line, so that no
+// configuration path or option of a call is ever taken for them.
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kivo/slideshow.h"
+#include "kivo/version.h"
+
+namespace door::kivo {
+
+namespace {
+
+// The command line table of the README, short; kivo(1) has the rest.
+constexpr std::string_view kUsage =
+    "usage: kivo <config> [/FD] [/S<n>] [/U | /UA] [LOCAL] [/n] [*] [%IRQ%]\n"
+    "       kivo --pages [DIR]\n"
+    "       kivo --console [N] [--view]\n"
+    "       kivo --help | --version\n"
+    "\n"
+    "  <config>  the configuration file: line 1 the drop file's path (DOOR.SYS,\n"
+    "            DOOR32.SYS, ...), 2 the BBS name, 3 and 4 the sysop's names\n"
+    "  /FD       the caller is on standard input and output (a pty, pipe or socket\n"
+    "            from the BBS); without it the door opens the drop file's COM port,\n"
+    "            COMn=/dev/... or /dev/ttyS<n-1>, or DOOR32.SYS's telnet socket\n"
+    "  /S<n>     the caller is on the telnet socket with descriptor n\n"
+    "  /U, /UA   the caller's terminal speaks UTF-8; /UA: find out at the start\n"
+    "  LOCAL     a local run: the sysop at the console is the caller\n"
+    "  /n        the UART's IRQ line (/4, /10); accepted, Linux does not need it\n"
+    "  %IRQ%     with / or *: the IRQ line from the environment variable IRQ\n"
+    "  --pages   lists the pages of DIR (default .) as callers will get them\n"
+    "  --console lists the nodes whose doors run without a local screen; with N,\n"
+    "            watches node N and types on it (--view: watches only); Ctrl-]\n"
+    "            detaches\n"
+    "  --help    this text\n"
+    "  --version the door's version\n"
+    "\n"
+    "Options may be in any case. Start the door from the directory of its pages;\n"
+    "it writes BBSKIVO.LOG and JMBLIN.ERR there. See kivo(1).\n";
+
+}  // namespace
+
+std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  if (std::strcmp(argv[1], "--help") == 0) return std::string(kUsage);
+  if (std::strcmp(argv[1], "--version") == 0) return std::string("kivo ") + kVersion + '\n';
+  return std::nullopt;
+}
+
+}  // namespace door::kivo

@@ -1,0 +1,143 @@
+// Binding a node's socket safely beside other doors of the same user.
+//
+// Two doors starting at once on the same node number must not both take a
+// stale socket for theirs, or one would remove the other's fresh one: the
+// look at the old name, its removal and the new bind are done under a lock
+// on the directory itself, which every door of the user takes for just
+// those steps.
+#include "nodeconsole/endpoint_socket.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "nodeconsole/console_dir.h"
+
+namespace door::nodeconsole {
+
+namespace {
+
+constexpr int kBacklog = 4;
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// Holds the directory's lock for as long as it lives.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& dir)
+      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// True when a door listens on the socket at the address. The probe never
+// waits: a door whose queue of connections is full is as live as one that
+// takes the probe (it sees a connection that closes without a word).
+bool SomeoneListens(const sockaddr_un& address) {
+  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const int connected = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const bool live = connected == 0 || errno == EAGAIN || errno == EINPROGRESS;
+  close(probe);
+  return live;
+}
+
+// Makes way for the new socket: "" when the name is free, else why not.
+std::string ClearTheName(const std::string& path, const sockaddr_un& address) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : path + ": " + std::strerror(errno);
+  if (!S_ISSOCK(st.st_mode)) return path + " is there and is not a socket";
+  if (SomeoneListens(address)) return "another door is on " + path;
+  if (unlink(path.c_str()) != 0 && errno != ENOENT)
+    return "cannot remove the stale " + path + ": " + std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
+EndpointSocket EndpointSocket::Listen(const std::string& dir, int node, std::string& problem) {
+  EndpointSocket endpoint;
+  const std::string path = NodeSocketPath(dir, node);
+  const sockaddr_un address = AddressOf(path);
+  DirectoryLock lock(dir);
+  if (!lock.held()) {
+    problem = "cannot lock " + dir + ": " + std::strerror(errno);
+    return endpoint;
+  }
+  problem = ClearTheName(path, address);
+  if (!problem.empty()) return endpoint;
+
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    problem = std::string("socket: ") + std::strerror(errno);
+    return endpoint;
+  }
+  // The socket is made 0600 from the start: no moment when another user
+  // could connect before the chmod.
+  const mode_t oldMask = umask(0177);
+  const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int bindError = errno;
+  umask(oldMask);
+  struct stat st {};
+  if (bound != 0 || chmod(path.c_str(), 0600) != 0 || listen(fd, kBacklog) != 0 ||
+      lstat(path.c_str(), &st) != 0) {
+    problem = path + ": " + std::strerror(bound != 0 ? bindError : errno);
+    if (bound == 0) unlink(path.c_str());
+    close(fd);
+    return endpoint;
+  }
+  endpoint.fd_ = fd;
+  endpoint.path_ = path;
+  endpoint.dev_ = st.st_dev;
+  endpoint.ino_ = st.st_ino;
+  return endpoint;
+}
+
+EndpointSocket::EndpointSocket(EndpointSocket&& other) noexcept { *this = std::move(other); }
+
+EndpointSocket& EndpointSocket::operator=(EndpointSocket&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    dev_ = other.dev_;
+    ino_ = other.ino_;
+  }
+  return *this;
+}
+
+EndpointSocket::~EndpointSocket() { Close(); }
+
+void EndpointSocket::Close() {
+  if (fd_ < 0) return;
+  struct stat st {};
+  if (lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
+    unlink(path_.c_str());
+  close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace door::nodeconsole

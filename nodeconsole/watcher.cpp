@@ -1,0 +1,115 @@
+// The watcher's command line, and texts made safe to print.
+#include "nodeconsole/watcher.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "nodeconsole/console_dir.h"
+
+namespace door::nodeconsole {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: kivo --console [N] [--view]";
+
+std::optional<int> NodeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
+  int node = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    node = node * 10 + (c - '0');
+  }
+  if (node > 65535) return std::nullopt;
+  return node;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::optional<WatcherRequest> WatcherRequestOf(int argc, char** argv, std::string& problem) {
+  problem.clear();
+  if (argc < 2 || std::strcmp(argv[1], "--console") != 0) return std::nullopt;
+  WatcherRequest request;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--view" && !request.viewOnly) {
+      request.viewOnly = true;
+    } else if (auto node = NodeNumber(word); node && !request.node) {
+      request.node = node;
+    } else {
+      problem = std::string(kUsage) + " (N is a node number, 1 to 65535)";
+      return request;
+    }
+  }
+  if (request.viewOnly && !request.node) problem = std::string(kUsage) + " (--view needs N)";
+  return request;
+}
+
+std::string ShownName(const std::string& cp437, bool utf8) {
+  std::string out;
+  for (char c : cp437) {
+    const auto ch = static_cast<uint8_t>(c);
+    if (utf8)
+      AppendUtf8(out, Cp437ToUnicode(ch));
+    else
+      out += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : Cp437ToAscii(ch);
+  }
+  return out;
+}
+
+std::string ShownReason(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return out;
+}
+
+std::optional<int> RunWatcherCommand(int argc, char** argv) {
+  std::string problem;
+  const std::optional<WatcherRequest> request = WatcherRequestOf(argc, argv, problem);
+  if (!request) return std::nullopt;
+  if (!problem.empty()) {
+    WriteAll(STDERR_FILENO, problem + "\n");
+    return 2;
+  }
+  return RunWatcher(*request);
+}
+
+int RunWatcher(const WatcherRequest& request) {
+  const std::string dir = ConsoleDirectory();
+  if (!request.node) {
+    std::string out, err;
+    const int code = ListNodes(dir, out, err);
+    WriteAll(STDOUT_FILENO, out);
+    WriteAll(STDERR_FILENO, err);
+    return code;
+  }
+  return WatchNode(dir, *request.node, request.viewOnly);
+}
+
+}  // namespace door::nodeconsole

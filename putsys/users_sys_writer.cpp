@@ -1,0 +1,41 @@
+#include <span>
+
+#include "base/door_state.h"
+#include "getsys/users_sys_table.h"
+#include "putsys/drop_writers.h"
+#include "putsys/pcboard_writes.h"
+#include "support/failure.h"
+#include "support/record_file.h"
+#include "support/trap_locations.h"
+
+namespace door {
+
+// As for type 1, the users file first and then the PCBOARD.SYS beside the
+// drop file (a log-off record after a log-off, with a caller-log entry only
+// for a remote call); USERS.SYS itself is written back either way, with the
+// record length it was read with.
+void WriteUsersSys() {
+  TrapScope trap(loc::kUsersFileWriter);
+  WriteUsersFileRecord();
+
+  trap.At(loc::kPcboardSysWriter);
+  if (ds.logOffRequested != 0) {
+    WriteLogOffRecord();
+    trap.At(loc::kCallerLogWriter);
+    if (ds.localMode == 0) AppendCallerLog();
+  } else {
+    WritePcboardSysRecord();
+  }
+
+  trap.At(loc::kUsersSysWriter);
+  const size_t length = static_cast<size_t>(ds.usersSysRecordLength);
+  // The reader leaves one of the two lengths; anything else means no record
+  // was read, and nothing must be written over the BBS's file.
+  if (length != kUsersSysShortLength && length != kUsersSysLongLength)
+    Fail(ErrorNumber::IllegalFunctionCall);
+  const std::span<uint8_t> record = std::span<uint8_t>(ds.usersSysRecord).first(length);
+  WriteRecordFields(kUsersSys, record, ds.dropFileType);
+  WriteRecordLocked(ds.dropFilePath, 1, record);
+}
+
+}  // namespace door
