@@ -52,8 +52,9 @@ int LocalKeyFd();
 // Draws the model on the view when it changed (called before every wait).
 void LocalRefresh();
 
-// Brings up the view on the controlling terminal when there is one and it is
-// not linkFd's terminal (linkFd -1: no link). Returns true when a view is up.
+// Brings up the view on the controlling terminal when there is one, it is
+// not linkFd's terminal (linkFd -1: no link) and the program is its
+// foreground job. Returns true when a view is up.
 bool ConsoleStartView(int linkFd);
 // Puts the sysop's terminal back as it was (the end of the program, the shell).
 void ConsoleStopView();

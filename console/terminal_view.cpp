@@ -184,7 +184,11 @@ std::unique_ptr<TerminalView> TerminalView::Open(int linkFd) {
   // A link on standard input/output is checked on both descriptors.
   bool same = SameTerminal(fd, linkFd);
   if (linkFd == 0 || linkFd == 1) same = same || SameTerminal(fd, 0) || SameTerminal(fd, 1);
-  if (same) {
+  // A door in a background job of the terminal (a board started with & from
+  // the sysop's shell) would be stopped by the kernel at its first use of it
+  // (SIGTTOU, SIGTTIN), before the caller saw a byte: the terminal belongs
+  // to the foreground job, and the door runs without a view.
+  if (same || tcgetpgrp(fd) != getpgrp()) {
     close(fd);
     return nullptr;
   }

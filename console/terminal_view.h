@@ -11,8 +11,9 @@ namespace door {
 class TerminalView {
  public:
   // Opens the view on the controlling terminal; nullptr when there is none,
-  // when it is linkFd's terminal (-1: no link), when TERM is unset or dumb,
-  // or when the terminal cannot place the cursor.
+  // when it is linkFd's terminal (-1: no link), when the program is not in
+  // its foreground job, when TERM is unset or dumb, or when the terminal
+  // cannot place the cursor.
   static std::unique_ptr<TerminalView> Open(int linkFd);
   ~TerminalView();
   TerminalView(const TerminalView&) = delete;

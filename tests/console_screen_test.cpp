@@ -299,6 +299,38 @@ TEST_F(PtyView, NoViewOnTheCallersTerminal) {
   EXPECT_EQ(rc, 0);
 }
 
+// A board started as a background job of the sysop's shell starts its doors
+// in a process group that does not own the terminal. A view there would
+// have the kernel stop the door (SIGTTOU, SIGTTIN) before the caller saw a
+// byte, so the door runs without one.
+TEST_F(PtyView, NoViewForABackgroundJobOfTheTerminal) {
+  const int rc = RunChild(
+      [this] {
+        BecomeSessionOnPty("xterm");
+        const pid_t job = fork();
+        if (job < 0) return 1;
+        if (job == 0) {
+          setpgid(0, 0);  // the terminal's foreground group stays the parent's
+          _exit(ConsoleStartView(-1) || ConsoleHasView() || LocalKeyFd() != -1 ? 2 : 0);
+        }
+        int status = 0;
+        // A job the kernel stopped for touching the terminal shows as stopped.
+        for (int i = 0; i < 500; ++i) {
+          const pid_t r = waitpid(job, &status, WNOHANG | WUNTRACED);
+          if (r == job) break;
+          usleep(10 * 1000);
+        }
+        if (WIFSTOPPED(status) || (!WIFEXITED(status) && !WIFSIGNALED(status))) {
+          kill(job, SIGKILL);
+          waitpid(job, nullptr, 0);
+          return 4;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 8;
+      },
+      master_);
+  EXPECT_EQ(rc, 0);
+}
+
 TEST_F(PtyView, DumbOrUnknownTerminalMeansHeadless) {
   for (const char* term : {"dumb", "", "no-such-terminal-type"}) {
     const int rc = RunChild(
