@@ -313,14 +313,15 @@ TEST_F(PtyView, NoViewForABackgroundJobOfTheTerminal) {
           setpgid(0, 0);  // the terminal's foreground group stays the parent's
           _exit(ConsoleStartView(-1) || ConsoleHasView() || LocalKeyFd() != -1 ? 2 : 0);
         }
+        // A job the kernel stopped for touching the terminal shows as
+        // stopped; one that neither stops nor ends within 15 s counts too.
         int status = 0;
-        // A job the kernel stopped for touching the terminal shows as stopped.
-        for (int i = 0; i < 500; ++i) {
-          const pid_t r = waitpid(job, &status, WNOHANG | WUNTRACED);
-          if (r == job) break;
-          usleep(10 * 1000);
+        bool reported = false;
+        for (int i = 0; i < 1500 && !reported; ++i) {
+          reported = waitpid(job, &status, WNOHANG | WUNTRACED) == job;
+          if (!reported) usleep(10 * 1000);
         }
-        if (WIFSTOPPED(status) || (!WIFEXITED(status) && !WIFSIGNALED(status))) {
+        if (!reported || WIFSTOPPED(status)) {
           kill(job, SIGKILL);
           waitpid(job, nullptr, 0);
           return 4;

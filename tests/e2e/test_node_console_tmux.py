@@ -4,8 +4,9 @@ a board's cooked pty with a scripted caller on the master, the watcher
 shows the title and the status rows; a second typing watcher is refused and
 --view watches beside it; Up from the watcher gives 5 minutes that the
 written-back door.sys shows; F10 starts a chat in which both sides' text
-shows on both screens and ESC ends it; the caller hanging up ends the
-watcher with its reason and removes the socket."""
+shows on both screens and ESC ends it; the viewer's terminal closing leaves
+the call going; the caller hanging up ends the watcher with its reason and
+removes the socket."""
 
 import os
 import re
@@ -98,10 +99,16 @@ def test(kivo, demo_dir):
 
         chat(call, watcher, viewer)
 
+        # The viewer's terminal closes: the call goes on, watched as before.
+        viewer.close()
+        viewer = None
+        call.caller.send(b" ")
+        call.caller.expect(b"to Quit", proc=call.proc)
+        watcher.wait_for("page 1", lambda r: "[SPACE] to continue, [Q] to Quit" in r[22])
+
         code = call.hang_up()
         h.check(code == 0, f"door exit code {code}")
-        for pane in (watcher, viewer):
-            pane.wait_for("the reason", lambda r: "Node 1: the caller hung up." in r)
+        watcher.wait_for("the reason", lambda r: "Node 1: the caller hung up." in r)
         h.check(n.wait_file(status_file) == "0", "watcher exit status")
         h.check(not os.path.exists(call.socket_path), "socket left behind")
         lines = h.drop_file_lines(call.drop_path)
