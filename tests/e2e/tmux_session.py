@@ -5,6 +5,7 @@ back as text."""
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -64,7 +65,31 @@ class TmuxDoor:
         h.check(not self.alive(), f"door still running after {what}")
 
     def close(self):
+        """Ends the server, and so the pane's terminal, and then whatever
+        still runs in the pane's process group. A door ends on its
+        terminal's hang-up; one that outlives it must not be left behind on
+        the machine. (Under the sanitizers the leak check at a door's exit
+        can hang for good: the SIGCONT that a hang-up sends when the pane's
+        shell dies can cancel the stop it puts the door's threads in.)"""
+        panes = self.tmux("list-panes", "-a", "-F", "#{pane_pid}", check=False).stdout.split()
         self.tmux("kill-server", check=False)
+        deadline = time.monotonic() + 5
+        for pane in panes:
+            group = int(pane)
+            while group_alive(group) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+def group_alive(group):
+    try:
+        os.killpg(group, 0)
+        return True
+    except ProcessLookupError:
+        return False
 
 
 def door_command(kivo, door_dir, status_file, before="", after=""):
