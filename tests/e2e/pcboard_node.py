@@ -80,6 +80,47 @@ def user_record(seed, name, city=b"HARBOUR TOWN, ME"):
     return bytes(r)
 
 
+def put32(record, offset, value):
+    record[offset:offset + 4] = struct.pack("<i", value)
+
+
+def users_sys(city=b"SHELBYVILLE, IL", comment=b"Likes slide shows"):
+    """The short (258-byte, version 1499) USERS.SYS of the caller, its text
+    fields NUL-padded as some boards leave them."""
+    r = filler(258, 41)
+
+    def nul_text(offset, width, text):
+        r[offset:offset + width] = text + b"\0" * (width - len(text))
+
+    put16(r, 0, 1499)
+    r[39] = 0
+    nul_text(40, 26, b"DANA WHITFIELD")
+    nul_text(66, 25, city)
+    nul_text(91, 13, b"SECRET")
+    put_text(r, 104, 14, b"207-555-0199")
+    put_text(r, 118, 14, b"207-555-0198")
+    put16(r, 132, 34000 - 65536)
+    put_text(r, 134, 6, b"09:15 ")
+    r[140] = 1
+    put_text(r, 141, 1, b"X")
+    put16(r, 145, 120)
+    put16(r, 147, 43)
+    r[149] = 24
+    put16(r, 150, 6)
+    put16(r, 152, 121)
+    put32(r, 154, 123456)
+    nul_text(158, 31, comment)
+    put16(r, 220, 17)
+    put16(r, 222, 1)
+    put16(r, 226, -2)
+    put32(r, 228, 70000)
+    put32(r, 232, -5)
+    r[236] = 200
+    put32(r, 250, 0x00012345)
+    put32(r, 254, 7)
+    return bytes(r)
+
+
 def pcboard_dat(users=b"..\\BBS\\MAIN\\USERS", caller_log=b"..\\BBS\\MAIN\\CALLER"):
     lines = [b"setting %d" % n for n in range(1, 126)]
     lines[28] = users       # line 29
