@@ -1,17 +1,26 @@
 // A caller who sends far more than any prompt asks for: a megabyte without
 // ENTER, a flood of NULs, endless escape sequences. Every prompt keeps its
-// answer bounded, and the door is still there to read the next answer.
+// answer bounded, and the door is still there to read the next answer; in a
+// sysop chat the door's memory stays bounded too, and the chat goes on until
+// the sysop ends it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "console/scan_codes.h"
+#include "display/status_line.h"
 #include "input_fixture.h"
 #include "jmblin/file_display.h"
 #include "jmblin/input.h"
 #include "jmblin/prompts.h"
+#include "sanitizer_build.h"
 
 namespace door::test {
 namespace {
@@ -143,6 +152,99 @@ TEST_F(CallerAbuseAtPrompts, AnEndlessSequenceInAPageLeavesTheScreenUsable) {
     EXPECT_EQ(LocalScreen().windowBottom(), 23);
   }
 }
+
+// ---- in a sysop chat ----
+
+struct ChatFlood {
+  const char* name;
+  std::string (*bytes)(size_t size);
+};
+
+void PrintTo(const ChatFlood& c, std::ostream* os) { *os << c.name; }
+
+const ChatFlood kChatFloods[] = {
+    {"NoEnter", [](size_t size) { return std::string(size, 'A'); }},
+    {"Nuls", [](size_t size) { return std::string(size, '\0'); }},
+    {"Escapes", EndlessEscapes},
+};
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+class CallerAbuseInChat : public CallFixture, public ::testing::WithParamInterface<ChatFlood> {
+ protected:
+  void SetUp() override {
+    CallFixture::SetUp();
+    link_ = &Caller();
+    ds.inactivityLimit = 600;
+    LocalSetWindow(1, 23);
+    // 10:58, the door started eight minutes before.
+    clock().Set(10, 58, 0);
+    ds.doorStartMinute = 10 * 60 + 50;
+    ds.loginMinute = ds.doorStartMinute;
+    StatusLine();
+  }
+  static void ReadLine() { GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1); }
+
+  TestLink* link_ = nullptr;
+};
+
+// The sysop opens a chat while the caller is at a prompt; the caller sends a
+// megabyte, a piece whenever the door waits for more; then the sysop ends
+// the chat and the caller answers the prompt. The door's heap is looked at
+// between the pieces: whatever the caller sends, the chat holds at most one
+// line of it. (What the door sends goes to the test link, which is emptied
+// at every look and made big enough beforehand not to grow.)
+TEST_P(CallerAbuseInChat, AMegabyteKeepsTheDoorsMemoryBoundedAndTheChatGoingOn) {
+  constexpr int kPieces = 16;
+  const std::string piece = GetParam().bytes(kMegabyte / kPieces);
+  const std::string kF10{'\0', static_cast<char>(scan::kF10)};
+  link_->sent.reserve(8 * kMegabyte);
+  link_->sent.clear();
+  size_t heapAtStart = 0;
+  size_t heapPeak = 0;
+  auto sample = [&] {
+    heapPeak = std::max(heapPeak, HeapInUse());
+    link_->sent.clear();
+    EXPECT_EQ(ds.chatActive, 1) << "the caller's bytes ended the chat";
+    EXPECT_LE(ds.lastInput.size(), kLongestAnswer);
+    EXPECT_GE(ds.cursorRow, 1);
+    EXPECT_LE(ds.cursorRow, 23);
+  };
+  std::map<int, std::function<void()>> script;
+  script[1] = SysopPresses(kF10);
+  script[2] = [&] {
+    heapAtStart = HeapInUse();
+    heapPeak = heapAtStart;
+    link_->incoming += piece;
+  };
+  for (int i = 1; i < kPieces; ++i) {
+    script[2 + i] = [&] {
+      sample();
+      link_->incoming += piece;
+    };
+  }
+  script[2 + kPieces] = [&] {
+    sample();
+    TestKeys().Push("\x1b");
+  };
+  script[4 + kPieces] = CallerTypes("\r");  // ENTER at the continue prompt
+  script[5 + kPieces] = CallerTypes("ok\r");
+  Script(std::move(script));
+
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "ok");
+  EXPECT_EQ(ds.chatActive, 0);
+  EXPECT_NE(link_->sent.find("Sysop CHAT ended at"), std::string::npos);
+  EXPECT_EQ(LocalScreen().windowBottom(), 23);
+#ifndef DOOR_TEST_UNDER_ASAN
+  // The answer line (32767 characters at most) and the pieces of the flood
+  // on their way through the link, not the megabyte.
+  EXPECT_LT(heapPeak - heapAtStart, 256u * 1024) << "heap " << heapAtStart << " -> " << heapPeak;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, CallerAbuseInChat, ::testing::ValuesIn(kChatFloods),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace door::test
