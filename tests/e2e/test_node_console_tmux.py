@@ -59,7 +59,12 @@ def chat(call, watcher, viewer):
     caller.send(b"hello sysop")
     watcher.wait_for("the caller's text", lambda r: r[2].rstrip() == "hello sysop")
     viewer.wait_for("the caller's text on --view", lambda r: r[2].rstrip() == "hello sysop")
+    # The chat takes one key a pass, the caller's or the sysop's: a sysop key
+    # that lands in the pass of the caller's ENTER is not part of the line.
+    # So the sysop types once the caller's line has ended (its line break).
+    n.expect_shown(caller, b"hello sysop", call.proc)
     caller.send(b"\r")
+    caller.expect(b"\r\n", proc=call.proc)
     watcher.type("hi caller")
     n.expect_shown(caller, b"hi caller", call.proc)
     watcher.wait_for("the watcher's text", lambda r: r[3].rstrip() == "hi caller")
