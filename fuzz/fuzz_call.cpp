@@ -55,6 +55,13 @@ ManualClock& FreshCall() {
   return manual;
 }
 
+void EmptyPrivateDir() {
+  EnterPrivateDir();
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateDir()))
+    std::filesystem::remove_all(entry.path());
+  std::filesystem::current_path(PrivateDir());
+}
+
 TestLink& RemoteCaller(bool ansi) {
   TestLink& link = UseTestLink();
   ds.localMode = 0;

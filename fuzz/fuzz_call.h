@@ -24,6 +24,8 @@ namespace door::fuzz {
 // manual clock at 12-21-1994 14:05:09; the current directory is the
 // target's private one (made at the first call, removed at exit).
 ManualClock& FreshCall();
+// Removes every file the previous inputs left in the private directory.
+void EmptyPrivateDir();
 // A remote caller on the test link with the mirror on: an ANSI colour
 // terminal, or one without ANSI.
 TestLink& RemoteCaller(bool ansi);

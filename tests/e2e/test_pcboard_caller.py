@@ -7,113 +7,13 @@ every byte the door does not own is as the board wrote it."""
 
 import os
 import shutil
-import struct
 import sys
-import time
 
 import door_harness as h
+from pcboard_node import TIME_LEFT, check_only_changed, field16, login_minute_before, pcboard_dat, \
+    pcboard_sys, read, user_record, write
 
-USER_RECORD = 2
-NODE = 3
-TIME_LEFT = 60
 MINUTES_BEFORE = 10  # the caller logged on this long before the door started
-
-
-def filler(length, seed):
-    """Bytes between the fields that no field writer produces."""
-    return bytearray(0x80 + (seed + i * 37) % 0x7F for i in range(length))
-
-
-def put_text(record, offset, width, text):
-    record[offset:offset + width] = text.ljust(width)[:width]
-
-
-def put16(record, offset, value):
-    record[offset:offset + 2] = struct.pack("<h", value)
-
-
-def pcboard_sys(login_minute):
-    r = filler(128, 11)
-    for offset, switch in ((0, b"-1"), (2, b" 0"), (4, b"-1"), (6, b" 0")):
-        put_text(r, offset, 2, switch)
-    put_text(r, 8, 1, b" ")
-    put_text(r, 9, 2, b"-1")
-    put_text(r, 11, 1, b"Y")
-    put_text(r, 12, 1, b"C")
-    put_text(r, 13, 5, b"38400")
-    put_text(r, 18, 5, b"33600")
-    put16(r, 23, USER_RECORD)
-    put_text(r, 25, 15, b"DANA")
-    put_text(r, 40, 12, b"SECRET")
-    put16(r, 52, login_minute)
-    # The minutes used as the board last counted them; the door writes back
-    # its own count since the logon, which shows that it wrote the record.
-    put16(r, 54, 0)
-    put_text(r, 56, 5, b"%02d:%02d" % divmod(login_minute, 60))
-    put16(r, 61, 90)
-    put16(r, 63, 50)
-    put_text(r, 65, 1, b"1")
-    put_text(r, 80, 4, b".SP")
-    put_text(r, 84, 25, b"DANA WHITFIELD")
-    put16(r, 109, TIME_LEFT)
-    r[111] = NODE
-    put_text(r, 125, 1, b"1")
-    return bytes(r)
-
-
-def user_record(seed, name):
-    r = filler(400, seed)
-    put_text(r, 0, 25, name)
-    put_text(r, 25, 24, b"HARBOUR TOWN, ME")
-    put_text(r, 61, 13, b"207-555-0101")
-    put_text(r, 74, 13, b"207-555-0100")
-    put_text(r, 87, 6, b"941220")
-    put_text(r, 98, 1, b"N")
-    put_text(r, 99, 1, b"Z")
-    put_text(r, 101, 6, b"941219")
-    r[107] = 110
-    put16(r, 108, 42)
-    r[110] = 23
-    put16(r, 111, 5)
-    put16(r, 113, 120)
-    put_text(r, 123, 30, b"Reads every slide")
-    put16(r, 183, 17)
-    put_text(r, 185, 6, b"951231")
-    return bytes(r)
-
-
-def pcboard_dat():
-    lines = [b"setting %d" % n for n in range(1, 126)]
-    lines[28] = b"..\\BBS\\MAIN\\USERS"   # line 29
-    lines[29] = b"..\\BBS\\MAIN\\CALLER"  # line 30
-    lines[77] = b"-1"                      # line 78
-    return b"\n".join(lines) + b"\n"
-
-
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def field16(record, offset):
-    return struct.unpack_from("<h", record, offset)[0]
-
-
-def check_only_changed(name, after, before, owned):
-    """Every byte outside the owned (offset, width) ranges is as it was."""
-    h.check(len(after) == len(before), f"{name}: {len(after)} bytes, was {len(before)}")
-    inside = set()
-    for offset, width in owned:
-        inside.update(range(offset, offset + width))
-    for i, (a, b) in enumerate(zip(after, before)):
-        if i not in inside:
-            h.check(a == b, f"{name}: byte {i} is {a:#x}, the board wrote {b:#x}")
 
 
 def test(kivo, demo_dir):
@@ -121,8 +21,7 @@ def test(kivo, demo_dir):
     work, door_dir = h.copy_demo(demo_dir)
     proc = None
     try:
-        now = time.localtime()
-        login_minute = (now.tm_hour * 60 + now.tm_min - MINUTES_BEFORE) % 1440
+        login_minute = login_minute_before(MINUTES_BEFORE)
         node_dir = os.path.join(work, "bbs", "node3")
         users_path = os.path.join(work, "bbs", "main", "users")
         pcb_path = os.path.join(node_dir, "pcboard.sys")
