@@ -3,11 +3,9 @@
 // Ctrl-Z reach the shell and never the door, and the door takes the
 // terminal back when it ends (a shell leaves its own group in charge of the
 // terminal when it exits).
-//
-// A start that fails (no such program, not executable) is told apart from a
-// program that ran and failed by a close-on-exec pipe: the child writes its
-// errno there when exec fails, and an exec that succeeds closes it unwritten.
 #include "console/shell_process.h"
+
+#include "console/child_exec.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,10 +17,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-
-#if __has_include(<linux/close_range.h>)
-#include <linux/close_range.h>
-#endif
 
 namespace door {
 
@@ -45,23 +39,6 @@ void GiveTerminalTo(int tty, pid_t group) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Every descriptor above 2 is closed by the exec (the error pipe included).
-void CloseOthersOnExec() {
-#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
-  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-#endif
-  const long most = sysconf(_SC_OPEN_MAX);
-  for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 1024); ++fd)
-    (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-const char* BaseName(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p)
-    if (*p == '/' && p[1] != '\0') base = p + 1;
-  return base;
-}
-
 [[noreturn]] void StartInChild(int tty, const char* program, int errorFd) {
   setpgid(0, 0);
   GiveTerminalTo(tty, getpid());
@@ -75,21 +52,7 @@ const char* BaseName(const char* path) {
   int fd = open("/dev/tty", O_RDWR);
   if (fd < 0) fd = tty;
   for (int std = 0; std <= 2; ++std) dup2(fd, std);
-  CloseOthersOnExec();
-  execlp(program, BaseName(program), static_cast<char*>(nullptr));
-  const int error = errno;
-  (void)!write(errorFd, &error, sizeof error);
-  _exit(127);
-}
-
-// 0 when the child's exec succeeded, else its errno.
-int StartError(int readFd) {
-  int error = 0;
-  ssize_t n;
-  do {
-    n = read(readFd, &error, sizeof error);
-  } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+  ExecInChild(program, errorFd);
 }
 
 // Waits for the child to end, running watch about once a second. A child
@@ -159,7 +122,7 @@ int RunOnTerminal(int tty, const std::string& program, const std::function<void(
   // before the terminal is handed to it.
   setpgid(pid, pid);
   GiveTerminalTo(tty, pid);
-  const int error = StartError(errorPipe[0]);
+  const int error = ChildStartError(errorPipe[0]);
   close(errorPipe[0]);
   if (error == 0) {
     WaitWatching(pid, tty, watch);

@@ -1,7 +1,6 @@
-// A start that fails (no such program, not executable) is told apart from a
-// program that ran and failed by a close-on-exec pipe: the child writes its
-// errno there when exec fails, and an exec that succeeds closes it unwritten.
 #include "nodeconsole/pty_child.h"
+
+#include "console/child_exec.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,56 +28,21 @@ winsize WinsizeOf(TerminalSize size) {
   return ws;
 }
 
-const char* BaseName(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p)
-    if (*p == '/' && p[1] != '\0') base = p + 1;
-  return base;
-}
-
-// Every descriptor above 2 is closed by the exec (the error pipe included).
-void CloseOthersOnExec() {
-#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
-  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-#endif
-  const long most = sysconf(_SC_OPEN_MAX);
-  for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 1024); ++fd)
-    (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
 [[noreturn]] void StartInChild(const char* slaveName, const char* program, const char* term,
                                int errorFd) {
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  int error = 0;
   setsid();
   // Opened by a session leader without a terminal, the pty becomes its
   // controlling terminal.
   const int slave = open(slaveName, O_RDWR);
-  if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) {
-    error = errno;
-  } else {
-    for (int std = 0; std <= 2; ++std) dup2(slave, std);
-    if (slave > 2) close(slave);
-    if (*term != '\0') setenv("TERM", term, 1);
-    CloseOthersOnExec();
-    execlp(program, BaseName(program), static_cast<char*>(nullptr));
-    error = errno;
-  }
-  (void)!write(errorFd, &error, sizeof error);
-  _exit(127);
-}
-
-// 0 when the child's exec succeeded, else its errno.
-int StartError(int readFd) {
-  int error = 0;
-  ssize_t n;
-  do {
-    n = read(readFd, &error, sizeof error);
-  } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+  if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) ReportStartFailure(errno, errorFd);
+  for (int std = 0; std <= 2; ++std) dup2(slave, std);
+  if (slave > 2) close(slave);
+  if (*term != '\0') setenv("TERM", term, 1);
+  ExecInChild(program, errorFd);
 }
 
 }  // namespace
@@ -114,7 +78,7 @@ int PtyChild::Start(const std::string& program, TerminalSize size, const std::st
   }
   if (pid_ == 0) StartInChild(slave.c_str(), program.c_str(), term.c_str(), errorPipe[1]);
   close(errorPipe[1]);
-  const int error = StartError(errorPipe[0]);
+  const int error = ChildStartError(errorPipe[0]);
   close(errorPipe[0]);
   if (error != 0) {
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {

@@ -22,13 +22,13 @@ jobs=$(nproc)
 waits=4
 
 mkdir -p "$build_dir"
-spec=$build_dir/test-resources.json
-cat >"$spec" <<JSON
+resources=$build_dir/test-resources.json
+cat >"$resources" <<JSON
 {"version": {"major": 1, "minor": 0},
  "local": [{"cpus": [{"id": "0", "slots": $jobs}], "waits": [{"id": "0", "slots": $waits}]}]}
 JSON
 run_tests() {
-  (cd "$1" && ctest --output-on-failure -j "$((jobs + waits))" --resource-spec-file "$spec")
+  (cd "$1" && ctest --output-on-failure -j "$((jobs + waits))" --resource-spec-file "$resources")
 }
 
 BUILD_DIR=$build_dir "$root/scripts/build.sh"

@@ -10,14 +10,14 @@ constexpr uint8_t kCharacterData = 1;
 constexpr uint8_t kBinaryText = 5;
 constexpr uint8_t kXBin = 6;
 
-const SauceFieldSpec& Spec(SauceField field) {
+const SauceFieldLayout& Layout(SauceField field) {
   return kSauceFields[static_cast<size_t>(field)];
 }
 
 // The field's bytes; the caller has checked that the record is whole.
 std::string_view Raw(std::string_view record, SauceField field) {
-  const SauceFieldSpec& spec = Spec(field);
-  return record.substr(spec.offset, spec.width);
+  const SauceFieldLayout& layout = Layout(field);
+  return record.substr(layout.offset, layout.width);
 }
 
 // A text field without the blanks or NULs that pad it on the right.

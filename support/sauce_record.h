@@ -29,14 +29,14 @@ enum class SauceField : uint8_t {
   TInfo1, TInfo2, TInfo3, TInfo4, Comments, TFlags, TInfoS,
 };
 
-struct SauceFieldSpec {
+struct SauceFieldLayout {
   SauceField field;
   uint8_t offset;  // from the start of the record
   uint8_t width;   // in bytes
   const char* meaning;
 };
 
-inline constexpr std::array<SauceFieldSpec, 16> kSauceFields{{
+inline constexpr std::array<SauceFieldLayout, 16> kSauceFields{{
     {SauceField::Id, 0, 5, "\"SAUCE\""},
     {SauceField::Version, 5, 2, "\"00\""},
     {SauceField::Title, 7, 35, "title"},
