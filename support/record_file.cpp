@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "support/failure.h"
 #include "support/files.h"
@@ -88,6 +90,23 @@ void WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
   }
 }
 
+// Reads into bytes from at on until they are full or the file ends; returns
+// how many bytes were read.
+size_t ReadUpTo(int fd, std::span<uint8_t> bytes, off_t at) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got,
+                              at + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
 }  // namespace
 
 bool RecordFileReadable(std::string_view name, int64_t minBytes) {
@@ -106,20 +125,10 @@ void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> 
   const off_t at = RecordOffset(number, record.size());
   RecordFd fd(OpenOrFail(path, O_RDONLY));
   LockOrFail(fd.get(), F_RDLCK, at, static_cast<off_t>(record.size()));
-  std::string bytes(record.size(), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::pread(fd.get(), bytes.data() + got, bytes.size() - got,
-                              at + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailFromErrno(errno);
-    }
-    if (n == 0) Fail(ErrorNumber::InputPastEnd);
-    got += static_cast<size_t>(n);
-  }
+  std::vector<uint8_t> bytes(record.size());
+  if (ReadUpTo(fd.get(), bytes, at) < bytes.size()) Fail(ErrorNumber::InputPastEnd);
   fd.CloseOrFail();
-  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(bytes[i]);
+  std::copy(bytes.begin(), bytes.end(), record.begin());
 }
 
 void WriteRecordLocked(std::string_view name, int32_t number, std::span<const uint8_t> record) {
@@ -130,6 +139,22 @@ void WriteRecordLocked(std::string_view name, int32_t number, std::span<const ui
   WriteAllAt(fd.get(), record, at);
   if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
   fd.CloseOrFail();
+}
+
+bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_t> record,
+                         const RecordUpdate& update) {
+  const std::string path = ResolvePath(name);
+  const off_t at = RecordOffset(number, record.size());
+  RecordFd fd(OpenOrFail(path, O_RDWR));
+  LockOrFail(fd.get(), F_WRLCK, at, static_cast<off_t>(record.size()));
+  std::vector<uint8_t> bytes(record.begin(), record.end());
+  const size_t held = ReadUpTo(fd.get(), bytes, at);
+  if (!update(std::span(bytes), held)) return false;
+  WriteAllAt(fd.get(), bytes, at);
+  if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
+  fd.CloseOrFail();
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  return true;
 }
 
 void AppendRecordsLocked(std::string_view name, size_t recordLength,
