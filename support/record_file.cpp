@@ -160,17 +160,34 @@ bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_
 void AppendRecordsLocked(std::string_view name, size_t recordLength,
                          std::span<const std::string> records) {
   if (recordLength == 0) Fail(ErrorNumber::IllegalFunctionCall);  // no such record file
-  const std::string path = ResolvePath(name);
-  RecordFd fd(OpenOrFail(path, O_WRONLY | O_CREAT, 0644));
-  LockOrFail(fd.get(), F_WRLCK, 0, 0);
+  std::vector<uint8_t> entry;
   for (const std::string& record : records) {
     if (record.size() != recordLength) Fail(ErrorNumber::IllegalFunctionCall);  // our own fault
-    struct stat st{};
-    if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
-    const off_t whole = st.st_size / static_cast<off_t>(recordLength);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-    WriteAllAt(fd.get(), std::span(bytes, record.size()),
-               whole * static_cast<off_t>(recordLength));
+    entry.insert(entry.end(), record.begin(), record.end());
+  }
+  const std::string path = ResolvePath(name);
+  RecordFd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644));
+  LockOrFail(fd.get(), F_WRLCK, 0, 0);
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
+  const off_t before = st.st_size;
+  const off_t at = before / static_cast<off_t>(recordLength) * static_cast<off_t>(recordLength);
+  // The part of a record the log ends in is written over; kept here so that
+  // a failed entry can leave the log exactly as it was.
+  std::vector<uint8_t> tail(static_cast<size_t>(before - at));
+  tail.resize(ReadUpTo(fd.get(), tail, at));
+  // The whole entry in one write: a kill leaves all of it or none, and a disk
+  // that fills up part-way is cut back to the log as it was, so no reader of
+  // the log ever finds half an entry.
+  ssize_t n = -1;
+  do {
+    n = ::pwrite(fd.get(), entry.data(), entry.size(), at);
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(entry.size())) {
+    const int error = n < 0 ? errno : ENOSPC;
+    if (::ftruncate(fd.get(), before) == 0 && !tail.empty())
+      (void)::pwrite(fd.get(), tail.data(), tail.size(), at);
+    FailFromErrno(error);
   }
   if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
   fd.CloseOrFail();

@@ -54,11 +54,13 @@ bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_
                          const RecordUpdate& update);
 
 // Appends records of recordLength bytes each (every record must be that
-// long), creating the file when it is missing. Each goes at record number
-// (length / recordLength) + 1, the length taken again before each one, so a
-// log that ends in part of a record gets that part overwritten rather than
-// every later record shifted. One lock covers all of them, so another node's
-// records never come between them.
+// long), creating the file when it is missing, at record number
+// (length / recordLength) + 1, so a log that ends in part of a record gets
+// that part overwritten rather than every later record shifted. All of them
+// go out as one write under one lock on the whole file, so another node's
+// records never come between them and a kill never leaves some of them; a
+// write that fails part-way (a full disk) is undone, the file cut back to
+// its length before the entry, and then fails (61 for a full disk).
 void AppendRecordsLocked(std::string_view name, size_t recordLength,
                          std::span<const std::string> records);
 
