@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/failure.h"
+#include "support/file_lock.h"
 #include "support/files.h"
 
 namespace door {
@@ -16,7 +17,7 @@ namespace door {
 namespace {
 
 // Closes the descriptor when the routine that opened it leaves, failures
-// included (which also drops every lock this process holds on the file).
+// included (which also drops the lock taken through it).
 class RecordFd {
  public:
   explicit RecordFd(int fd) : fd_(fd) {}
@@ -58,18 +59,8 @@ int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// Waits for a lock on length bytes from start (length 0: to the end of the
-// file, however far it grows). A signal while waiting (the BBS hanging up)
-// only raises the carrier-loss flag, so the wait goes on.
 void LockOrFail(int fd, short type, off_t start, off_t length) {
-  struct flock lock{};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
-  while (::fcntl(fd, F_SETLKW, &lock) != 0) {
-    if (errno != EINTR) FailFromErrno(errno);
-  }
+  if (const int err = WaitForFileLock(fd, type, start, length)) FailFromErrno(err);
 }
 
 off_t RecordOffset(int32_t number, size_t length) {
