@@ -71,10 +71,9 @@ void CheckDosVersion() {
 }
 
 void SetInitialValues() {
-  DateTime now = TheClock().Now();
   ds.timeAdjust = 0;
-  ds.doorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
-  ds.lastActivity = SecondsOfDay();
+  StartTimeAccounting();
+  ds.lastActivity = SteadySeconds();
   ds.cursorKeyMode = 0;
   ds.exitOnCarrierLoss = 1;
   ds.carrierLost = 0;

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CallinfoTest, MinutesUsedAreCountedFromTheLogonTime) {
-  ds.doorStartMinute = 14 * 60 + 5;
+  DoorStartedMinutesAgo(0);
   ReadLines(kFullFile);
   clock().AdvanceSeconds(20 * 60);
   ds.timeAdjust = -5;

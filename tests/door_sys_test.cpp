@@ -221,7 +221,7 @@ TEST_F(DoorSysTest, CtrlZInsideAFieldIsKeptAndTheFileWrittenBackWhole) {
 TEST_F(DoorSysTest, SysopGivenTimeReachesLine19ButNotLine18) {
   // The door started at 14:05 with 60 minutes; 12 minutes later the sysop
   // has given 5 more.
-  ds.doorStartMinute = 14 * 60 + 5;
+  DoorStartedMinutesAgo(0);
   ReadLines(kFullFile);
   clock().AdvanceSeconds(12 * 60);
   ds.timeAdjust = -5;
