@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,9 @@ namespace {
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// How long the note on a terminal smaller than the PC screen stays up.
+constexpr std::chrono::seconds kSmallNoteTime{5};
+
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
@@ -40,6 +44,25 @@ bool IsUtf8Locale() {
 }
 
 }  // namespace
+
+std::string SmallTerminalNote(int rows, int cols) {
+  if (rows >= ScreenModel::kRows && cols >= ScreenModel::kCols) return {};
+  std::string lost;
+  if (rows < ScreenModel::kRows) {
+    lost = rows + 1 == ScreenModel::kRows
+               ? "row 25"
+               : "rows " + std::to_string(rows + 1) + "-" + std::to_string(ScreenModel::kRows);
+  }
+  if (cols < ScreenModel::kCols) {
+    if (!lost.empty()) lost += " and ";
+    lost += cols + 1 == ScreenModel::kCols
+                ? "column 80"
+                : "columns " + std::to_string(cols + 1) + "-" + std::to_string(ScreenModel::kCols);
+  }
+  const bool one = lost.find('-') == std::string::npos && lost.find(" and ") == std::string::npos;
+  return "This terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
+         ", smaller than the door's 80x25: " + lost + (one ? " is" : " are") + " not shown";
+}
 
 bool SameTerminal(int ttyFd, int fd) {
   if (fd < 0 || !isatty(fd)) return false;
@@ -67,6 +90,11 @@ struct TerminalView::Impl {
   int cursorShown = -1;    // what curs_set was last given
   uint64_t drawn = 0;
   bool fresh = true;       // draw whatever the generation says
+  // A terminal smaller than the PC screen is told of once for each size:
+  // a note over its first row for a few seconds, then the rows that fit.
+  int notedRows = 0, notedCols = 0;
+  std::string note;
+  std::chrono::steady_clock::time_point noteUntil;
 
   ~Impl();
   bool Start(const char* term);
@@ -74,6 +102,7 @@ struct TerminalView::Impl {
   short PairFor(int fg, int bg) const;
   void DrawCell(int row, int col, Cell cell);
   void FollowResize();
+  void FollowNote();
 };
 
 TerminalView::Impl::~Impl() {
@@ -176,6 +205,21 @@ void TerminalView::Impl::FollowResize() {
   fresh = true;
 }
 
+void TerminalView::Impl::FollowNote() {
+  const auto now = std::chrono::steady_clock::now();
+  if (LINES != notedRows || COLS != notedCols) {
+    notedRows = LINES;
+    notedCols = COLS;
+    const bool wasUp = !note.empty();
+    note = SmallTerminalNote(LINES, COLS);
+    noteUntil = now + kSmallNoteTime;
+    if (wasUp || !note.empty()) fresh = true;
+  } else if (!note.empty() && now >= noteUntil) {
+    note.clear();
+    fresh = true;  // the first row comes back
+  }
+}
+
 std::unique_ptr<TerminalView> TerminalView::Open(int linkFd) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return nullptr;
@@ -217,6 +261,7 @@ void TerminalView::Draw(const ScreenModel& screen) {
   Impl& impl = *impl_;
   set_term(impl.screen);
   impl.FollowResize();
+  impl.FollowNote();
   if (!impl.fresh && screen.generation() == impl.drawn) return;
   // A terminal smaller than the PC screen shows what fits.
   const int rows = std::min(LINES, ScreenModel::kRows);
@@ -224,6 +269,13 @@ void TerminalView::Draw(const ScreenModel& screen) {
   if (impl.fresh) erase();
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= cols; ++c) impl.DrawCell(r - 1, c - 1, screen.At(r, c));
+  }
+  if (!impl.note.empty()) {
+    move(0, 0);
+    clrtoeol();
+    attr_set(A_REVERSE, 0, nullptr);
+    mvaddnstr(0, 0, impl.note.c_str(), COLS);
+    attr_set(A_NORMAL, 0, nullptr);
   }
   const bool inside = screen.row() <= rows && screen.col() <= cols;
   const int show = screen.cursorVisible() && inside ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "console/screen.h"
 
@@ -39,6 +40,10 @@ class TerminalView {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The note a view shows once on a terminal of rows x cols smaller than the
+// PC screen (which rows and columns it cannot show); empty when it fits.
+std::string SmallTerminalNote(int rows, int cols);
 
 // True when fd is a terminal and that terminal is ttyFd's (the controlling
 // terminal opened through /dev/tty). Exposed for tests.
