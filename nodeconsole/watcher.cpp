@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "console/cp437.h"
 #include "nodeconsole/console_dir.h"
+#include "support/start_signals.h"
 
 namespace door::nodeconsole {
 
@@ -93,6 +95,9 @@ std::optional<int> RunWatcherCommand(int argc, char** argv) {
   std::string problem;
   const std::optional<WatcherRequest> request = WatcherRequestOf(argc, argv, problem);
   if (!request) return std::nullopt;
+  // The watcher is no door: a Ctrl-C ends it (until its session installs
+  // its own handlers), as with any command.
+  ReleaseStartSignals();
   if (!problem.empty()) {
     WriteAll(STDERR_FILENO, problem + "\n");
     return 2;
@@ -102,14 +107,16 @@ std::optional<int> RunWatcherCommand(int argc, char** argv) {
 
 int RunWatcher(const WatcherRequest& request) {
   const std::string dir = ConsoleDirectory();
+  const char* named = std::getenv("KIVO_CONSOLE_DIR");
+  const bool isNamed = named != nullptr && *named != '\0';
   if (!request.node) {
     std::string out, err;
-    const int code = ListNodes(dir, out, err);
+    const int code = ListNodes(dir, isNamed, out, err);
     WriteAll(STDOUT_FILENO, out);
     WriteAll(STDERR_FILENO, err);
     return code;
   }
-  return WatchNode(dir, *request.node, request.viewOnly);
+  return WatchNode(dir, isNamed, *request.node, request.viewOnly);
 }
 
 }  // namespace door::nodeconsole
