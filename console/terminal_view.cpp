@@ -47,21 +47,20 @@ bool IsUtf8Locale() {
 
 std::string SmallTerminalNote(int rows, int cols) {
   if (rows >= ScreenModel::kRows && cols >= ScreenModel::kCols) return {};
+  // Short enough for the narrowest terminal it is likely shown on.
+  auto range = [](const char* one, const char* many, int first, int last) {
+    return first == last ? std::string(one) + " " + std::to_string(last)
+                         : std::string(many) + " " + std::to_string(first) + "-" +
+                               std::to_string(last);
+  };
   std::string lost;
-  if (rows < ScreenModel::kRows) {
-    lost = rows + 1 == ScreenModel::kRows
-               ? "row 25"
-               : "rows " + std::to_string(rows + 1) + "-" + std::to_string(ScreenModel::kRows);
-  }
+  if (rows < ScreenModel::kRows) lost = range("row", "rows", rows + 1, ScreenModel::kRows);
   if (cols < ScreenModel::kCols) {
-    if (!lost.empty()) lost += " and ";
-    lost += cols + 1 == ScreenModel::kCols
-                ? "column 80"
-                : "columns " + std::to_string(cols + 1) + "-" + std::to_string(ScreenModel::kCols);
+    if (!lost.empty()) lost += ", ";
+    lost += range("col", "cols", cols + 1, ScreenModel::kCols);
   }
-  const bool one = lost.find('-') == std::string::npos && lost.find(" and ") == std::string::npos;
-  return "This terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
-         ", smaller than the door's 80x25: " + lost + (one ? " is" : " are") + " not shown";
+  return "Terminal " + std::to_string(cols) + "x" + std::to_string(rows) +
+         ", smaller than 80x25: " + lost + " not shown";
 }
 
 bool SameTerminal(int ttyFd, int fd) {
@@ -306,6 +305,13 @@ void TerminalView::Resume() {
 }
 
 int TerminalView::Fd() const { return fileno(impl_->out); }
+
+int TerminalView::NextDrawMs() const {
+  if (impl_->note.empty()) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      impl_->noteUntil - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()) + 1);
+}
 
 void TerminalView::Beep() {
   set_term(impl_->screen);

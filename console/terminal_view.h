@@ -34,6 +34,9 @@ class TerminalView {
   void Resume();
   // The terminal the view draws on (the view keeps it open).
   int Fd() const;
+  // Milliseconds until a Draw changes the terminal without a change of the
+  // model (the small-terminal note goes); -1 when none will.
+  int NextDrawMs() const;
 
  private:
   TerminalView() = default;

@@ -1,18 +1,20 @@
-"""The local run on a terminal smaller than the PC screen's 80 x 25: the
-view says so once, over its first row, and then shows the rows that fit, so
-a sysop on a 24-row terminal learns why the status row with the time left
-and the clock is missing instead of never seeing it."""
+"""The local run, and a watcher of a headless node, on a terminal smaller
+than the PC screen's 80 x 25: the view says so once, over its first row,
+and then shows the rows that fit, so a sysop on a 24-row terminal learns why
+the status row with the time left and the clock is missing instead of never
+seeing it."""
 
 import os
 import shutil
 
 import door_harness as h
+import node_console as n
 import tmux_session as t
 
-NOTE = "This terminal is 80x24, smaller than the door's 80x25: row 25 is not shown"
+NOTE = "Terminal 80x24, smaller than 80x25: row 25 not shown"
 
 
-def test(kivo, demo_dir):
+def local_view(kivo, demo_dir):
     work, door_dir = h.copy_demo(demo_dir)
     status_file = os.path.join(work, "exit-status")
     door = t.TmuxDoor(t.door_command(kivo, door_dir, status_file), rows=24)
@@ -35,6 +37,31 @@ def test(kivo, demo_dir):
     finally:
         door.close()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def watcher(kivo, demo_dir):
+    call = n.WatchedCall(kivo, demo_dir)
+    pane = None
+    note = "Terminal 70x20, smaller than 80x25: rows 21-25, cols 71-80 not shown"
+    try:
+        call.at_title()
+        call.wait_socket()
+        status_file = os.path.join(call.work, "watcher-status")
+        pane = t.TmuxDoor(call.watcher_command("1", "--view", status_file=status_file),
+                          rows=20, cols=70)
+        rows = pane.wait_for("the note in the watcher's first line",
+                             lambda r: r[0].rstrip() == note)
+        h.check(rows[4][26:54] == "B B S  K I V O   S Y S T E M", f"title row: {rows[4]!r}")
+        pane.wait_for("row 1 back", lambda r: not r[0].strip(), timeout=15)
+    finally:
+        if pane:
+            pane.close()
+        call.close()
+
+
+def test(kivo, demo_dir):
+    local_view(kivo, demo_dir)
+    watcher(kivo, demo_dir)
 
 
 if __name__ == "__main__":
