@@ -72,10 +72,9 @@ void CheckDosVersion() {
 }
 
 void SetInitialValues() {
-  DateTime now = TheClock().Now();
   ds.timeAdjust = 0;
-  ds.doorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
-  ds.lastActivity = SecondsOfDay();
+  StartTimeAccounting();
+  ds.lastActivity = SteadySeconds();
   ds.cursorKeyMode = 0;
   ds.exitOnCarrierLoss = 1;
   ds.carrierLost = 0;
@@ -178,7 +177,7 @@ void ExpandPlaceholders(std::string& path) {
 void ReadSameDirectoryDoorSys() {
   std::string configured = ds.dropFilePath;
   ds.dropFilePath = configured.substr(0, configured.size() - 12) + "DOOR.SYS";
-  ReadDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
   ds.dropFilePath = configured;
 }
 
@@ -205,12 +204,15 @@ void RunReader(const DropFormat& format, const ConfigLines& config) {
       PortAndNodeFromConfig(config);
       break;
   }
-  format.read();
+  ReadDropFileAs(format.type);
 }
 
-// A drop-file path start-up cannot use. Besides the sysop's screen, which
-// a node run without one never shows, the error file gets a line naming the
-// path and what is wrong with it, and a caller already on the line is told.
+// A drop-file path start-up cannot use. The text is the one sysops know,
+// kept as it stands: it is no list of the registry's rows (DOOR32.SYS, which
+// came later, is not in it), so a new format leaves it alone. Besides the
+// sysop's screen, which a node run without one never shows, the error file
+// gets a line naming the path and what is wrong with it, and a caller
+// already on the line is told.
 [[noreturn]] void ConfigurationError(const std::string& detail) {
   LocalBeep();
   LocalWrite("\r\n");
@@ -329,7 +331,7 @@ void DoorInit() {
       ConfigurationError(DropPathProblem(lineAsRead, ds.dropFilePath));
     }
     ds.dropFilePathContext = DropPathContext(lineAsRead, ds.dropFilePath);
-    scope.At(format->readerLocation);
+    scope.At(format->chosenLocation);
     RunReader(*format, config);
     ApplyCommandLineSocket(options);
   }

@@ -179,7 +179,7 @@ void WrapLastWord(InputCall& call) {
 Outcome TypeCharacter(InputCall& call, int remote, int localChar) {
   if (ds.allowHighAscii == 0 && (remote > kLastAscii || localChar > kLastAscii))
     return Outcome::GoOn;
-  ds.lastActivity = SecondsOfDay();
+  ds.lastActivity = SteadySeconds();
   ds.rawOutput = 1;
   const int64_t length = AnswerLength(call);
   if ((call.maxLen > 0 && length >= call.maxLen && call.autoReturn == 0) ||
@@ -237,7 +237,7 @@ Outcome Pass(InputCall& call) {
   }
 
   if (!local.empty()) {
-    ds.lastActivity = SecondsOfDay();
+    ds.lastActivity = SteadySeconds();
     switch (SysopKey(KeyCode(local))) {
       case SysopKeyResult::Finish:
         // The sysop keys finish only with a cursor word in ds.lastInput.
@@ -247,7 +247,7 @@ Outcome Pass(InputCall& call) {
         return Outcome::Return;
       case SysopKeyResult::Resumed:
         // The chat or shell was no wait for this answer.
-        call.startSecond = SecondsOfDay();
+        call.startSecond = SteadySeconds();
         break;
       case SysopKeyResult::Nothing:
         break;
@@ -274,7 +274,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   LocalShowCursor(true);
   TrapScope scope(loc::kGetInput);
   ds.lastInput.clear();
-  ds.lastActivity = SecondsOfDay();
+  ds.lastActivity = SteadySeconds();
 
   InputCall call;
   call.maxLen = maxLen;
@@ -288,7 +288,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   // early (time-out, carrier) cannot leave it behind for an unrelated prompt.
   call.suppressNewline = ds.suppressInputNewline == 1;
   ds.suppressInputNewline = 0;
-  call.startSecond = SecondsOfDay();
+  call.startSecond = SteadySeconds();
   call.entryCol = ds.cursorCol;
 
   ColorPrint(prompt, {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .spans = true});

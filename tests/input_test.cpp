@@ -79,7 +79,8 @@ TEST_F(GetInputTest, NegativeTimeOutCountsAsItsSize) {
 TEST_F(GetInputTest, TimeOutRunsOnAcrossMidnight) {
   LocalStay();
   clock().Set(23, 59, 58);
-  ds.doorStartMinute = ds.loginMinute = 23 * 60 + 59;
+  DoorStartedMinutesAgo(0);
+  ds.loginMinute = 23 * 60 + 59;
   GetInput({.maxLen = 10, .timeout = 5, .echoFg = 0, .autoReturn = true, .promptFg = 0});
   EXPECT_EQ(ds.lastInput, "-1");
   EXPECT_EQ(clock().ElapsedMs(), 6000);
@@ -137,8 +138,8 @@ TEST_F(GetInputTest, EchoIsRawSoColourCodesAreTypedLiterally) {
   EXPECT_EQ(ds.rawOutput, 0);
 }
 
-// The seconds of the day of 14:05:09 plus s.
-int32_t At(int s) { return 14 * 3600 + 5 * 60 + 9 + s; }
+// The steady clock's second s seconds after the test began.
+int32_t At(int s) { return static_cast<int32_t>(ManualClock::kSteadyStartMs / 1000 + s); }
 
 struct ActivityCase {
   const char* name;

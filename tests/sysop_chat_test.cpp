@@ -33,7 +33,7 @@ class SysopChatTest : public CallFixture {
   // The clock at h:m:00 with the door started eight minutes before.
   void StartAt(int hour, int minute, int second = 0) {
     clock().Set(hour, minute, second);
-    ds.doorStartMinute = static_cast<int16_t>((hour * 60 + minute + 1440 - 8) % 1440);
+    DoorStartedMinutesAgo(8);
     ds.loginMinute = ds.doorStartMinute;
     StatusLine();
   }
