@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 
 #include "support/failure.h"
+#include "support/file_lock.h"
 
 namespace door {
 
@@ -88,12 +88,8 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int LockExclusive(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
+// The whole file, however far it grows, as the board's tools lock it.
+int LockExclusive(int fd) { return WaitForFileLock(fd, F_WRLCK, 0, 0); }
 
 // Reads the whole file; the system error when it cannot.
 std::optional<std::string> ReadAll(const std::string& path, int& err) {

@@ -51,7 +51,9 @@ std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes);
 std::vector<std::string> SplitLines(std::string_view text, size_t maxLines = 0);
 
 // Appends bytes (normally one line with its CR LF) in one write under an
-// exclusive lock; creates the file when missing. Trapped failure on error.
+// exclusive lock on the whole file (support/file_lock.h: the fcntl lock a
+// board's tools take too); creates the file when missing. Trapped failure
+// on error.
 void AppendLocked(std::string_view name, std::string_view bytes);
 // As AppendLocked, but writes header first when the file is new or empty,
 // inside the same lock, so two nodes never both write the header.

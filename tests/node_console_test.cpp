@@ -178,8 +178,8 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
   ds.nodeNumber = 3;
   ds.userName = "DANA WHITFIELD";
   ds.timeLeftAtStart = 60;
-  ds.doorStartMinute = 14 * 60 + 5;
-  ds.lastActivity = SecondsOfDay() - 12;
+  DoorStartedMinutesAgo(0);
+  ds.lastActivity = SteadySeconds() - 12;
   ASSERT_TRUE(NodeConsoleOpen(3));
   TestWatcher watcher(SocketPath(3));
   watcher.Hello(Mode::List);
@@ -198,7 +198,7 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
 TEST_F(NodeConsoleTest, TheTypistsKeysGoThroughTheInputAndTheSysopKeys) {
   RemoteAnsiCaller();
   ds.timeLeftAtStart = 60;
-  ds.doorStartMinute = 14 * 60 + 5;
+  DoorStartedMinutesAgo(0);
   ds.timeLeft = 60;
   ASSERT_TRUE(NodeConsoleOpen(1));
   auto typist = Attached(Mode::Type);
