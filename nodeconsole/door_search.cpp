@@ -13,7 +13,7 @@ std::vector<CheckedPlace> CheckPlaces(const std::vector<WatchedPlace>& places, s
       problems += "kivo --console: " + problem + "\n";
       continue;
     }
-    checked.push_back({place.dir, owner});
+    checked.push_back({place.dir, owner, place.named});
   }
   return checked;
 }

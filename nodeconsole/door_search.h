@@ -16,6 +16,7 @@ namespace door::nodeconsole {
 struct CheckedPlace {
   std::string dir;
   uid_t owner = 0;
+  bool named = false;
 };
 
 // The places that may be looked in. A place that is not there is left out

@@ -3,7 +3,8 @@
 //
 // It looks in every place a door of the user may listen (console_dir.h).
 // Without N it lists the live doors (node, caller, minutes left, seconds
-// idle, socket). With N it attaches to the one door on that node (when
+// idle, socket). With N it attaches to the one door on that node (a door
+// in the directory KIVO_CONSOLE_DIR names comes before the others; when
 // there are several, it names their sockets, and the sysop gives one as
 // SOCKET, the path of the socket): it draws the door's screen model
 // and status rows with the view the local console uses, and sends the

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -345,6 +346,14 @@ std::optional<DoorLink> ConnectToDoor(const std::vector<WatchedPlace>& userPlace
     std::optional<DoorLink> link = DoorLink::Connect(found.socket.path, found.place->owner, why, stale);
     if (link) live.emplace_back(std::move(*link), std::move(found));
     else if (!stale) seen = why;
+  }
+  // The sysop who names a directory means its door on the node: the
+  // user's other places count only when it has none there.
+  if (std::any_of(live.begin(), live.end(), [](const auto& door) { return door.second.place->named; })) {
+    std::vector<std::pair<DoorLink, FoundSocket>> named;
+    for (auto& door : live)
+      if (door.second.place->named) named.emplace_back(std::move(door.first), std::move(door.second));
+    live = std::move(named);
   }
   if (live.empty()) {
     if (!seen.empty()) problem = what + ": " + seen;

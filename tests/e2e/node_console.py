@@ -107,11 +107,11 @@ def connect(path):
     return sock
 
 
-def set_node(drop_path, node):
-    """The node number of a door.sys (its line 4)."""
+def set_drop_line(drop_path, number, value):
+    """Line number (from 1) of a door.sys: 4 the node, 10 the caller."""
     with open(drop_path, "rb") as f:
         lines = f.read().split(b"\n")
-    lines[3] = str(node).encode()
+    lines[number - 1] = value
     with open(drop_path, "wb") as f:
         f.write(b"\n".join(lines))
 
@@ -135,13 +135,15 @@ class WatchedCall:
     as a service does, without KIVO_CONSOLE_DIR or XDG_RUNTIME_DIR).
     extra_env goes into the door's environment."""
 
-    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None, node=1):
+    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None, node=1, caller=None):
         self.kivo = kivo
         self.node = node
         self.work, self.door_dir = h.copy_demo(demo_dir)
         self.drop_path = h.write_board_drop_file(self.door_dir)
         if node != 1:
-            set_node(self.drop_path, node)
+            set_drop_line(self.drop_path, 4, str(node).encode())
+        if caller is not None:
+            set_drop_line(self.drop_path, 10, caller)
         self.env = dict(os.environ)
         if console_dir is False:
             self.console_dir = f"/tmp/kivo-{os.geteuid()}"
