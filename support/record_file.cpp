@@ -43,7 +43,7 @@ class RecordFd {
 void RequireRegularIfPresent(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    Fail(ErrorNumber::PathFileAccessError);
+    Fail(ErrorNumber::PathFileAccessError, PathProblem(path, 0) + "not a regular file");
 }
 
 int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
@@ -54,7 +54,7 @@ int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    Fail(ErrorNumber::PathFileAccessError);
+    Fail(ErrorNumber::PathFileAccessError, PathProblem(path, 0) + "not a regular file");
   }
   return fd;
 }

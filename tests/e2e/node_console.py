@@ -133,9 +133,11 @@ class WatchedCall:
     """A board's FOSSIL call with its node console in a private directory
     (console_dir False: none given, the door picks its own as a board run
     as a service does, without KIVO_CONSOLE_DIR or XDG_RUNTIME_DIR).
-    extra_env goes into the door's environment."""
+    extra_env goes into the door's environment; argv is the door's command
+    line."""
 
-    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None, node=1, caller=None):
+    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None, node=1, caller=None,
+                 argv=("kivo.cfg", "/FD")):
         self.kivo = kivo
         self.node = node
         self.work, self.door_dir = h.copy_demo(demo_dir)
@@ -155,7 +157,7 @@ class WatchedCall:
         self.env.update(extra_env or {})
         self.socket_path = os.path.join(self.console_dir, f"node{node}.sock")
         self.caller = h.PtyCaller(raw=False)
-        self.proc = h.start_board_door(kivo, self.door_dir, ["kivo.cfg", "/FD"], self.caller,
+        self.proc = h.start_board_door(kivo, self.door_dir, list(argv), self.caller,
                                        env=self.env,
                                        stderr_path=os.path.join(self.work, "stderr.txt"))
 
