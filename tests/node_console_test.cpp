@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -411,6 +412,47 @@ TEST_F(NodeConsoleShellTest, AWatcherThatGoesHangsTheShellUp) {
   typist->Close();
   EXPECT_EQ(ConsoleRunShell(program, nullptr), 0);
   EXPECT_FALSE(std::filesystem::exists(mark));
+}
+
+// A termination signal while the watcher's shell runs: the watcher's
+// terminal gets the line, the shell is hung up 3 s later and killed 2 s
+// after that when it stays, and the relay goes on without the watcher
+// reading any of it meanwhile (the second shell floods its terminal).
+TEST_F(NodeConsoleShellTest, ATerminationSignalTellsTheWatcherAndEndsTheShell) {
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"a shell that ends on SIGHUP", "sleep 1\necho graced\nsleep 20\n"},
+      {"a flooding shell that ignores SIGHUP",
+       "trap '' HUP\nsleep 1\necho graced\ntimeout 20 yes flood\n"},
+  };
+  ASSERT_TRUE(NodeConsoleOpen(1));
+  auto typist = Attached(Mode::Type);
+  for (const auto& c : cases) {
+    const std::string mark = (dir() / "outlived").string();
+    const std::string program = Script("shell", c.body + "touch " + mark + "\n");
+    EXPECT_EQ(ConsoleRunShell(program, nullptr, [] { return SIGTERM; }), 0) << c.what;
+    // Only now does the watcher read.
+    std::vector<Message> messages;
+    for (int i = 0; i < 2000 && (messages.empty() || messages.back().type != MessageType::ShellEnd);
+         ++i) {
+      const std::vector<Message> more = typist->Received();
+      messages.insert(messages.end(), more.begin(), more.end());
+      DoorPass();
+      if (more.empty()) usleep(1000);
+    }
+    ASSERT_FALSE(messages.empty()) << c.what;
+    EXPECT_EQ(messages.front().type, MessageType::ShellStart) << c.what;
+    EXPECT_EQ(messages.back().type, MessageType::ShellEnd) << c.what;
+    const std::string output = ShellOutput(messages);
+    EXPECT_TRUE(output.starts_with(ShellStop::Notice(SIGTERM))) << c.what << ": " << output.substr(0, 200);
+    EXPECT_NE(output.find("graced"), std::string::npos) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(mark)) << c.what;
+  }
+  // The watcher is still attached and typing.
+  typist->Key("q");
+  EXPECT_EQ(LocalReadKey(), "q");
 }
 
 TEST_F(NodeConsoleShellTest, AProgramThatCannotStartSaysWhy) {
