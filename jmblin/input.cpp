@@ -34,7 +34,12 @@ constexpr int64_t kLongestAnswer = INT16_MAX;
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 constexpr int kLastControl = 31;
+constexpr int kDelete = 127;
 constexpr int kLastAscii = 127;
+
+// The erase key: the PC's backspace sends 8, but telnet, PuTTY, xterm and
+// the Linux console send DEL for it, and nobody types DEL as a character.
+bool IsEraseKey(int key) { return key == kBackspace || key == kDelete; }
 
 // How one pass of the loop ended.
 enum class Outcome {
@@ -228,7 +233,7 @@ Outcome Pass(InputCall& call) {
       return Outcome::Finish;
     }
   }
-  if (remote == kBackspace || localChar == kBackspace) {
+  if (IsEraseKey(remote) || IsEraseKey(localChar)) {
     Backspace(call);
   } else if (remote == kEnter || localChar == kEnter) {
     return Outcome::Finish;

@@ -104,6 +104,33 @@ TEST_F(SysopChatTest, BothSidesTypeIntoOneLineInLightGreen) {
   EXPECT_NE(link_->sent.find("Sysop CHAT ended at"), std::string::npos);
 }
 
+// The key most terminals send for Backspace is DEL: from the caller or from
+// the sysop it erases in the chat as at any prompt, on both screens.
+TEST_F(SysopChatTest, DeleteFromEitherSideErasesOnBothScreens) {
+  StartAt(10, 58);
+  Script({{1, SysopPresses(kF10)},
+      {2, CallerTypes("Waitt\x7f a sec\r")},
+      {3, SysopTypes("okk")},
+      {4, SysopPresses("\x7f")},
+      {5, SysopTypes("!\r")},
+      {6, [this] {
+         EXPECT_EQ(ScreenText(3, 1, 11), "Wait a sec ");
+         EXPECT_EQ(ScreenText(4, 1, 4), "ok! ");
+         ScreenModel caller;
+         AnsiInterpreter terminal(caller);
+         terminal.Feed(link_->sent);
+         for (int col = 1; col <= 11; ++col) {
+           EXPECT_EQ(caller.At(3, col).ch, LocalScreen().At(3, col).ch) << col;
+           EXPECT_EQ(caller.At(4, col).ch, LocalScreen().At(4, col).ch) << col;
+         }
+       }},
+      {8, SysopPresses("\x1b")},
+      {9, CallerTypes("\r")},
+      {10, CallerTypes("ok\r")}});
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "ok");
+}
+
 TEST_F(SysopChatTest, TheOldScreenCursorAndLineComeBack) {
   StartAt(10, 58);
   ColorPrint("A page on the screen", 14, 1, 0, 0, 5, 10, 0, 0, 0, 0);
