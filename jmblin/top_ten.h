@@ -1,6 +1,4 @@
+// The door's top-ten bulletin: the kit's public TopTenList (kivo/files.h).
 #pragma once
-#include <string_view>
-namespace door {
-// Offers and shows the door's top-ten list (<doorShortName>.BUL).
-void TopTenList(std::string_view ask);
-}  // namespace door
+
+#include "kivo/files.h"

@@ -10,8 +10,8 @@ namespace door::kivo {
 
 // The whole program: returns the exit code for the BBS.
 int Main(int argc, char** argv);
-// The application's flow after the door identity is stored (runs under
-// RunDoor; ends only through DoorExit or the error trap).
+// One call of the door, start-up included (runs under RunDoor; ends only
+// through DoorExit or the error trap).
 void SlideShow();
 
 // Counts 1.dat, 2.dat, ... (at most 1000) and shows them; returns the page
@@ -46,5 +46,7 @@ int ListPagesIn(const std::string& dir, std::ostream& out, std::ostream& err);
 // `kivo --help` or `kivo --version` as the whole command line: the usage or
 // the version line to print; nullopt for every other command line.
 std::optional<std::string> HelpOrVersionText(int argc, char** argv);
+// The usage `kivo --help` prints.
+std::string UsageText();
 
 }  // namespace door::kivo

@@ -1,13 +1,11 @@
-// `kivo --help` and `kivo --version`: what a sysop setting the door up asks
-// before any call. Recognised only as the whole command line, so that no
-// configuration path or option of a call is ever taken for them.
-#include <cstring>
-#include <optional>
+// The text of `kivo --help`: what a sysop setting the door up asks before
+// any call. The door kit answers --help and --version only as the whole
+// command line, so that no configuration path or option of a call is ever
+// taken for them.
 #include <string>
 #include <string_view>
 
 #include "kivo/slideshow.h"
-#include "kivo/version.h"
 
 namespace door::kivo {
 
@@ -42,11 +40,6 @@ constexpr std::string_view kUsage =
 
 }  // namespace
 
-std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
-  if (argc != 2) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0) return std::string(kUsage);
-  if (std::strcmp(argv[1], "--version") == 0) return std::string("kivo ") + kVersion + '\n';
-  return std::nullopt;
-}
+std::string UsageText() { return std::string(kUsage); }
 
 }  // namespace door::kivo
