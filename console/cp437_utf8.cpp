@@ -38,6 +38,8 @@ void Cp437ToUtf8::Reset() {
   state_ = State::Text;
   paramCount_ = 0;
   paramsOverflow_ = false;
+  afterClear_ = false;
+  homeBytes_ = 0;
 }
 
 namespace {
@@ -71,8 +73,12 @@ void Cp437ToUtf8::Encode(std::string_view bytes, std::string& out) {
   size_t i = 0;
   while (i < bytes.size()) {
     const auto byte = static_cast<uint8_t>(bytes[i]);
+    if (afterClear_ && SkipRepeatedHome(byte, out)) {
+      ++i;
+      continue;
+    }
     if (state_ != State::Text && byte < 0x80) {
-      InSequence(byte, out);
+      afterClear_ = InSequence(byte, out);
       ++i;
       continue;
     }
@@ -99,13 +105,13 @@ void Cp437ToUtf8::Encode(std::string_view bytes, std::string& out) {
 // Every byte of a sequence goes out as it is; only the end of ESC[2J adds
 // the cursor home. Controls inside a sequence act where they stand, as on
 // the terminal, and leave the sequence going; DEL is ignored there.
-void Cp437ToUtf8::InSequence(uint8_t byte, std::string& out) {
+bool Cp437ToUtf8::InSequence(uint8_t byte, std::string& out) {
   out += static_cast<char>(byte);
   if (byte == kEsc) {
     state_ = State::Escape;
-    return;
+    return false;
   }
-  if (byte < 0x20 || byte == 0x7F) return;
+  if (byte < 0x20 || byte == 0x7F) return false;
   if (state_ == State::Escape) {
     if (byte == '[') {
       state_ = State::Csi;
@@ -114,7 +120,7 @@ void Cp437ToUtf8::InSequence(uint8_t byte, std::string& out) {
     } else if (!IsIntermediate(byte)) {
       state_ = State::Text;  // ESC and one final byte
     }
-    return;
+    return false;
   }
   if (IsParameter(byte) || IsIntermediate(byte)) {
     if (paramCount_ < params_.size()) {
@@ -122,12 +128,30 @@ void Cp437ToUtf8::InSequence(uint8_t byte, std::string& out) {
     } else {
       paramsOverflow_ = true;
     }
-    return;
+    return false;
   }
   state_ = State::Text;  // the final byte
   const bool eraseDisplay =
       byte == 'J' && !paramsOverflow_ && std::string_view(params_.data(), paramCount_) == "2";
   if (eraseDisplay) out += kCursorHome;
+  return eraseDisplay;
+}
+
+// The held bytes are a prefix of the home and plain ASCII, so when
+// something else follows they are translated as usual, as if never held.
+bool Cp437ToUtf8::SkipRepeatedHome(uint8_t byte, std::string& out) {
+  if (byte == static_cast<uint8_t>(kCursorHome[homeBytes_])) {
+    if (++homeBytes_ == kCursorHome.size()) {
+      afterClear_ = false;
+      homeBytes_ = 0;
+    }
+    return true;
+  }
+  const std::string_view held = kCursorHome.substr(0, homeBytes_);
+  afterClear_ = false;
+  homeBytes_ = 0;
+  Encode(held, out);
+  return false;
 }
 
 void Utf8ToCp437::Reset() {

@@ -19,6 +19,8 @@ void AppendUtf8(char32_t u, std::string& out);
 // they are, but one: a terminal of this kind follows the VT rule that erase
 // display (ESC[2J) leaves the cursor where it is, where the PC's ANSI driver
 // and BBS terminals home it, so a cursor home (ESC[H) follows every ESC[2J.
+// The door's own clear screen already sends that home: a home right after
+// the clear is then not sent twice.
 class Cp437ToUtf8 {
  public:
   // Appends the translation of bytes to out.
@@ -28,9 +30,17 @@ class Cp437ToUtf8 {
 
  private:
   enum class State : uint8_t { Text, Escape, Csi };
-  void InSequence(uint8_t byte, std::string& out);
+  // True when the byte ended an erase display (the home has been added).
+  bool InSequence(uint8_t byte, std::string& out);
+  // Takes bytes of a cursor home that follows the added one; false when
+  // this byte is none of it (the bytes held back have then gone out).
+  bool SkipRepeatedHome(uint8_t byte, std::string& out);
 
   State state_ = State::Text;
+  // Just after an erase display: how much of a cursor home has come since,
+  // held back until it is whole (and then dropped) or is something else.
+  bool afterClear_ = false;
+  uint8_t homeBytes_ = 0;
   // The parameter bytes of the sequence under way, as far as they fit; a
   // longer one is not a clear screen.
   std::array<char, 4> params_{};

@@ -35,7 +35,11 @@ void ClearScreenStep(int16_t& bg) {
   ds.cursorRow = 1;
   ds.cursorCol = 1;
   bg = static_cast<int16_t>(NormalisedBackground(bg));
-  const std::string clear = ColorSequence(15, bg) + kEsc + "[2J";
+  // The PC's ANSI driver and BBS terminals home the cursor on erase
+  // display; xterm, tmux, PuTTY and the Linux console leave it where it was
+  // (the VT rule), so the home is sent too, and every terminal starts the
+  // next screen on row 1.
+  const std::string clear = ColorSequence(15, bg) + kEsc + "[2J" + kEsc + "[H";
   ToCaller(ds.ansiDetected != 0 ? clear : std::string("\f"));
   if (!MirrorGetsCopy()) return;
   LocalGotoXY(1, 1);

@@ -9,6 +9,7 @@
 
 #include "console/cp437.h"
 #include "nodeconsole/console_dir.h"
+#include "support/start_signals.h"
 
 namespace door::nodeconsole {
 
@@ -93,6 +94,9 @@ std::optional<int> RunWatcherCommand(int argc, char** argv) {
   std::string problem;
   const std::optional<WatcherRequest> request = WatcherRequestOf(argc, argv, problem);
   if (!request) return std::nullopt;
+  // The watcher is no door: a Ctrl-C ends it (until its session installs
+  // its own handlers), as with any command.
+  ReleaseStartSignals();
   if (!problem.empty()) {
     WriteAll(STDERR_FILENO, problem + "\n");
     return 2;

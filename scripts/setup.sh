@@ -5,10 +5,11 @@ set -euo pipefail
 
 # clang-14 and libclang-rt-14-dev: the compiler and libFuzzer runtime of the
 # fuzz targets. dpkg-dev and file: the Debian package's dependencies
-# (cpack -G DEB). groff-base: the manual page's check.
+# (cpack -G DEB). groff-base: the manual page's check. strace: holds the door
+# at its first signal handler, so a test can send a signal before it.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev
           libbenchmark-dev python3 python3-pexpect tmux
-          clang-14 libclang-rt-14-dev dpkg-dev file groff-base)
+          clang-14 libclang-rt-14-dev dpkg-dev file groff-base strace)
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -131,6 +131,8 @@ void AsOneStep(Step&& step) {
 // write past the file size limit fails as a full disk instead of killing the
 // door with the line left raw). main calls it once, before the view comes up,
 // so the view's library finds them taken and installs no handlers of its own.
+// Then lets in what main held back (HoldStartSignals): a signal that came
+// before the handlers ends the call like one that comes after.
 void SerialInstallSignals();
 // True once one of those termination signals has arrived.
 bool SerialTerminationSignalled();

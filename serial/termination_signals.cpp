@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "serial/link_backend.h"
+#include "support/start_signals.h"
 
 namespace door {
 namespace {
@@ -47,6 +48,8 @@ void SerialInstallSignals() {
   sigemptyset(&end.sa_mask);
   end.sa_flags = SA_RESTART;
   for (int signal : kTerminationSignals) sigaction(signal, &end, nullptr);
+  // A signal that came while main held them is taken now, as a lost carrier.
+  ReleaseStartSignals();
 }
 
 }  // namespace door

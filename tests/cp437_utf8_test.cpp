@@ -44,6 +44,11 @@ const std::vector<EncodeCase> kEncodeCases = {
     {"OtherErasesAreLeftAlone", "\x1b[J\x1b[0J\x1b[1J\x1b[22J\x1b[2K",
      "\x1b[J\x1b[0J\x1b[1J\x1b[22J\x1b[2K"},
     {"PositionThenClear", "\x1b[5;27f\x1b[2J", "\x1b[5;27f\x1b[2J\x1b[H"},
+    // The door's own clear sends the home already: it goes out once.
+    {"ClearAndHomeHomeOnce", "\x1b[1;37;40m\x1b[2J\x1b[H\xdb", "\x1b[1;37;40m\x1b[2J\x1b[H\u2588"},
+    {"ClearThenPositionKeepsBoth", "\x1b[2J\x1b[5;5H", "\x1b[2J\x1b[H\x1b[5;5H"},
+    {"ClearThenEscapeAndOneByte", "\x1b[2J\x1b" "7\x1b[", "\x1b[2J\x1b[H\x1b" "7\x1b["},
+    {"HomeAfterTextIsKept", "\x1b[2Jx\x1b[H", "\x1b[2J\x1b[Hx\x1b[H"},
     {"MusicStringUntouched", "\x1b[MFT120 L8 C\x0e", "\x1b[MFT120 L8 C\x0e"},
     {"EscapeAndOneByte", "\x1b" "7\xcd", "\x1b" "7\u2550"},
     {"HighByteBreaksOffASequence", "\x1b[2\xcdJ", "\x1b[2\u2550J"},

@@ -470,7 +470,7 @@ TEST_F(TextFileTest, ModeOneClearsTheScreenFirst) {
   WriteFile("text.txt", "alpha\r\n");
   std::string name = "text.txt";
   ShowFile(name, 0, 1);
-  EXPECT_TRUE(link.sent.starts_with("\x1b[1;37;40m\x1b[2J"));
+  EXPECT_TRUE(link.sent.starts_with("\x1b[1;37;40m\x1b[2J\x1b[H"));
   EXPECT_NE(link.sent.find(std::string("alpha\0\r\n", 8)), std::string::npos);
 }
 

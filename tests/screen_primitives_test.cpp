@@ -47,7 +47,7 @@ TEST_P(ClearScreenBackground, ClearsBothScreensInTheNormalisedColour) {
   ds.cursorCol = 30;
   ClearScreen(bg);
   EXPECT_EQ(bg, c.normalised);
-  EXPECT_EQ(sent(), E + c.sequence + E + "[2J");
+  EXPECT_EQ(sent(), E + c.sequence + E + "[2J" + E + "[H");
   EXPECT_EQ(ds.cursorRow, 1);
   EXPECT_EQ(ds.cursorCol, 1);
   const int shown = c.normalised >= 0 && c.normalised <= 7 ? c.normalised : 0;
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClearScreenBackground,
 
 TEST_F(ScreenPrimitivesTest, ClearScreenWithALiteralBackground) {
   ClearScreen(12);
-  EXPECT_EQ(sent(), E + "[1;37;41m" + E + "[2J");
+  EXPECT_EQ(sent(), E + "[1;37;41m" + E + "[2J" + E + "[H");
 }
 
 TEST_F(ScreenPrimitivesTest, CallerWithoutAnsiGetsAFormFeed) {
@@ -98,7 +98,7 @@ TEST_F(ScreenPrimitivesTest, ClearScreenInLocalModeSendsNothing) {
 TEST_F(ScreenPrimitivesTest, ClearScreenWithTheMirrorOffLeavesTheLocalScreen) {
   ds.screenDisplay = 0;
   ClearScreen(0);
-  EXPECT_EQ(sent(), E + "[1;37;40m" + E + "[2J");
+  EXPECT_EQ(sent(), E + "[1;37;40m" + E + "[2J" + E + "[H");
   EXPECT_EQ(LocalScreen().At(5, 40).ch, 'x');
   EXPECT_EQ(LocalScreen().At(25, 40).ch, 'x');
 }

@@ -22,11 +22,12 @@ PROBE = b"\x1b[6n"
 PROBE_ANSWER = b"\x1b[1;1R"
 TITLE = b"\x1b[5;27f\x1b[1;34;40mB B S  K I V O   S Y S T E M\x1b[0m"
 # The whole title screen as an ANSI colour caller receives it, byte for byte:
-# the screen cleared (once for the colour check, once for the title), the two
-# title lines, the double line of 28 characters (CP437 205) with the cursor
-# put back, and the two key lines with their light-red key spans.
+# the screen cleared and the cursor homed (once for the colour check, once for
+# the title), the two title lines, the double line of 28 characters (CP437
+# 205) with the cursor put back, and the two key lines with their light-red
+# key spans.
 def title_screen(bbs_name):
-    clear = b"\x1b[1;37;40m\x1b[2J"
+    clear = b"\x1b[1;37;40m\x1b[2J\x1b[H"
     return (clear + clear + TITLE
             + b"\x1b[6;35f\x1b[1;34;40mVersion 1.0\x1b[0m"
             + b"\x1b[7;27f\x1b[1;33;40m" + b"\xcd" * 28 + b"\x1b[0m"
