@@ -21,6 +21,7 @@
 #include "serial/serial.h"
 #include "support/command_tail.h"
 #include "support/failure.h"
+#include "support/start_signals.h"
 #include "support/trap_locations.h"
 
 namespace door {
@@ -128,6 +129,11 @@ int RunDoorProgramOn(int argc, char** argv, const DoorIdentity& identity, const 
                      CallPlatform platform) {
   const bool process = platform == CallPlatform::kProcess;
   if (process) {
+    // First of all: a Ctrl-C or hang-up from now on waits for the door's
+    // handlers (SerialInstallSignals lets it in) instead of killing the door
+    // before the board gets its drop file back. A main that held them itself
+    // already changes nothing.
+    HoldStartSignals();
     if (const auto text = IdentityHelpOrVersion(argc, argv, identity))
       return WriteAll(STDOUT_FILENO, *text) ? 0 : 1;
     if (const auto code = nodeconsole::RunWatcherCommand(argc, argv)) return *code;

@@ -35,7 +35,9 @@ using DoorBody = std::function<void()>;
 //   <command> <config> [/FD] [/S<n>] [/U | /UA] [LOCAL] [/n] [*] [%IRQ%]
 //   <command> --console [N] [--view]     the sysop's node console
 //   <command> --help | --version
-// For a call it stores the identity, reads the command line, the
+// Call it first in main: from its first instruction a hang-up or Ctrl-C
+// waits for the door's own handlers instead of killing the door. For a call
+// it stores the identity, reads the command line, the
 // configuration file and the board's drop file, takes over the hang-up and
 // termination signals, brings up the sysop's local screen where the door has
 // a terminal and the node console where it has none, opens the link to the
