@@ -9,6 +9,7 @@
 
 #include "base/door_state.h"
 #include "bench_setup.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "putsys/drop_writers.h"
 
@@ -40,7 +41,7 @@ void Read(benchmark::State& state) {
   for (auto _ : state) {
     ResetDoorState();
     ds.dropFilePath = "DOOR.SYS";
-    ReadDoorSys();
+    ReadDropFileAs(DropFileType::DoorSys);
   }
 }
 
@@ -48,8 +49,8 @@ void WriteBack(benchmark::State& state) {
   const DropDirectory dir;
   ResetDoorState();
   ds.dropFilePath = "DOOR.SYS";
-  ReadDoorSys();
-  for (auto _ : state) WriteDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
+  for (auto _ : state) WriteDropFileAs(DropFileType::DoorSys);
 }
 
 BENCHMARK(Read)->Name("DoorSys/read");

@@ -29,6 +29,7 @@ class NoWaitClock : public Clock {
  public:
   explicit NoWaitClock(benchmark::State& state) : state_(state) {}
   DateTime Now() override { return real_.Now(); }
+  int64_t SteadyMs() override { return real_.SteadyMs(); }
   bool WaitReadable(std::span<const int>, int) override {
     if (!state_.KeepRunning()) throw PassesDone{};
     return false;

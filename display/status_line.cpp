@@ -21,7 +21,9 @@ constexpr int kBottomRow = 25;
 constexpr int kLastCol = 80;
 constexpr int kMinutesPerDay = 1440;
 
-int16_t Saturate16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+int16_t Saturate16(int64_t value) {
+  return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767));
+}
 
 uint8_t Attr(int16_t fg, int16_t bg) { return static_cast<uint8_t>(PackAttribute(fg, bg)); }
 
@@ -122,16 +124,26 @@ int PutStatusText(int row, int col, std::string_view text, uint8_t attr) {
 
 int PutStatusNode() { return PutNode(); }
 
-void TimeAccounting() {
+void StartTimeAccounting() {
   const DateTime now = TheClock().Now();
-  int nowMinute = now.hour * 60 + now.minute;
-  if (nowMinute < ds.doorStartMinute) nowMinute += kMinutesPerDay;
+  ds.doorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+  ds.doorStartSteadyMs = SteadyMsAtMinuteStart();
+}
+
+// The minutes in the door are whole minutes of the steady clock, counted from
+// where the wall clock's minute of the door start began: a clock set back or
+// forward during the call (daylight saving, NTP) moves no minute boundary,
+// and a call across midnight reads as it always has (started 23:58, at 00:03
+// nowMinute is 1443).
+void TimeAccounting() {
+  const int64_t inDoor = SteadyMinutesSince(ds.doorStartSteadyMs);
+  const int64_t nowMinute = ds.doorStartMinute + inDoor;
   ds.nowMinute = Saturate16(nowMinute);
-  ds.minutesInDoor = Saturate16(ds.nowMinute - ds.doorStartMinute);
-  int used = ds.nowMinute - ds.loginMinute;
+  ds.minutesInDoor = Saturate16(inDoor);
+  int64_t used = nowMinute - ds.loginMinute;
   if (used < 0) used += kMinutesPerDay;
   ds.minutesUsed = Saturate16(used);
-  const int left = ds.timeLeftAtStart - ds.timeAdjust - ds.minutesInDoor;
+  const int64_t left = int64_t{ds.timeLeftAtStart} - ds.timeAdjust - inDoor;
   ds.timeLeft = left < 1 ? int16_t{0} : Saturate16(left);
 }
 

@@ -8,9 +8,12 @@
 
 namespace door {
 
+// The door's start for the time accounting: doorStartMinute, the minute of
+// the day now, and the steady clock's reading when that minute began.
+void StartTimeAccounting();
 // Recomputes nowMinute, minutesInDoor, minutesUsed and timeLeft from the
-// clock. Results beyond 16 bits are held at the 16-bit limits; timeLeft is
-// never below 0.
+// minutes the steady clock has counted since the door start. Results beyond
+// 16 bits are held at the 16-bit limits; timeLeft is never below 0.
 void TimeAccounting();
 // StatusLine (kivo/timing.h): time accounting, then the two status rows
 // (when the mirror is on and the status line is not switched off). Every

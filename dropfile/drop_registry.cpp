@@ -1,8 +1,14 @@
 #include "dropfile/drop_registry.h"
 
-#include "getsys/door32_sys.h"
+#include "getsys/callinfo_bbs_table.h"
+#include "getsys/door32_sys_table.h"
+#include "getsys/door_sys_table.h"
+#include "getsys/dorinfo_def_table.h"
 #include "getsys/drop_files.h"
 #include "getsys/pcboard_files.h"
+#include "getsys/sfdoors_dat_table.h"
+#include "getsys/tribbs_sys_table.h"
+#include "getsys/userinfo_dat_table.h"
 #include "putsys/drop_writers.h"
 #include "support/trap_locations.h"
 
@@ -22,91 +28,144 @@ constexpr int16_t kLogOffExitOne = 1;
 // log-off and the status line all read this table; nothing else knows a
 // format by its number.
 //
-// Adding a format is one row here plus its reader and its writer, each
-// walking the one line (or record) table of the format that both share, as
-// DOOR.SYS does (getsys/door_sys_table.h, getsys/pcboard_sys_table.h).
+// A row holds what its format is. The location numbers are the ones the
+// error file reports (start-up's while the format is chosen and read, the
+// reader's, the writer's); they never change, and a new format takes
+// numbers that no row and no name of support/trap_locations.h has. Adding a
+// line format is its type, the DoorState fields it carries, its line table
+// (getsys/*_table.h, with a *_fields.cpp for lines that are more than a
+// plain field) and its row here.
 //
 // The DORINFOx.DEF row looks for "DORINFO" near the end rather than for one
 // exact name, because the x is the node: DORINFO1.DEF, and on a file system
 // without the 8.3 limit DORINFO12.DEF, whose "DORINFO" starts 13 characters
 // from the end. A path shorter than the window is searched whole.
 constexpr DropFormat kDropFormats[] = {
+    // The record files: their own routines, which arm their own traps.
     {.type = DropFileType::PcboardSys,
      .test = NameTest::EndsWith, .name = "PCBOARD.SYS", .window = 0, .shown = "PCBOARD.SYS",
-     .read = ReadPcboardSys, .write = WritePcboardSys,
-     .readerLocation = loc::kChosePcboardSys, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 11, .lines = {},
+     .read = ReadPcboardSys, .write = WritePcboardSys, .writtenBack = true,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::UsersSys,
      .test = NameTest::EndsWith, .name = "USERS.SYS", .window = 0, .shown = "USERS.SYS",
-     .read = ReadUsersSys, .write = WriteUsersSys,
-     .readerLocation = loc::kChoseUsersSys, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 12, .lines = {},
+     .read = ReadUsersSys, .write = WriteUsersSys, .writtenBack = true,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+    // DOOR.SYS ends after line 32 without a main directory path (line 33)
+    // and after line 33 without a general one (line 34), but never has
+    // fewer lines than the board wrote.
     {.type = DropFileType::DoorSys,
      .test = NameTest::EndsWith, .name = "DOOR.SYS", .window = 0, .shown = "DOOR.SYS",
-     .read = ReadDoorSys, .write = WriteDoorSys,
-     .readerLocation = loc::kChoseDoorSys, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 13,
+     .lines = {.table = kDoorSys, .readerLocation = 30, .writerLocation = 31,
+               .trim = LineTrim::Blanks,
+               .written = {.endsAtEmptyFrom = 33, .endsAtEmptyTo = 34, .keepsLinesRead = true},
+               .beforeLines = nullptr, .afterLines = doorsys::AfterLines},
+     .read = nullptr, .write = nullptr, .writtenBack = true,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+    // CALLINFO.BBS is always written whole, however many lines the BBS wrote.
     {.type = DropFileType::CallinfoBbs,
      .test = NameTest::EndsWith, .name = "CALLINFO.BBS", .window = 0, .shown = "CALLINFO.BBS",
-     .read = ReadCallinfoBbs, .write = WriteCallinfoBbs,
-     .readerLocation = loc::kChoseCallinfoBbs, .logOffExitCode = kLogOffExitOne,
+     .chosenLocation = 14,
+     .lines = {.table = kCallinfoBbs, .readerLocation = 20, .writerLocation = 22,
+               .trim = LineTrim::Blanks, .written = {},
+               .beforeLines = callinfo::BeforeLines, .afterLines = callinfo::AfterLines},
+     .read = nullptr, .write = nullptr, .writtenBack = true,
+     .logOffExitCode = kLogOffExitOne,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // 5 was given to no format: never chosen, nothing written back.
     {.type = DropFileType::Unassigned,
      .test = NameTest::Never, .name = "", .window = 0, .shown = "",
-     .read = nullptr, .write = nullptr,
-     .readerLocation = loc::kDoorInitRest, .logOffExitCode = kLogOffExit,
+     .chosenLocation = loc::kDoorInitRest, .lines = {},
+     .read = nullptr, .write = nullptr, .writtenBack = false,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+    // DORINFOx.DEF and SFDOORS.DAT write their optional last line only when
+    // the BBS gave one; otherwise the file ends before it, as it came.
     {.type = DropFileType::DorinfoDef,
      .test = NameTest::EndContains, .name = "DORINFO", .window = 13, .shown = "DORINFOx.DEF",
-     .read = ReadDorinfoDef, .write = WriteDorinfoDef,
-     .readerLocation = loc::kChoseDorinfoDef, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 16,
+     .lines = {.table = kDorinfoDef, .readerLocation = 40, .writerLocation = 41,
+               .trim = LineTrim::Blanks,
+               .written = {.endsAtEmptyFrom = 13, .endsAtEmptyTo = 13, .keepsLinesRead = false},
+               .beforeLines = nullptr, .afterLines = dorinfo::AfterLines},
+     .read = nullptr, .write = nullptr, .writtenBack = true,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::SfdoorsDat,
      .test = NameTest::EndsWith, .name = "SFDOORS.DAT", .window = 0, .shown = "SFDOORS.DAT",
-     .read = ReadSfdoorsDat, .write = WriteSfdoorsDat,
-     .readerLocation = loc::kChoseSfdoorsDat, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 17,
+     .lines = {.table = kSfdoorsDat, .readerLocation = 120, .writerLocation = 121,
+               .trim = LineTrim::Blanks,
+               .written = {.endsAtEmptyFrom = 33, .endsAtEmptyTo = 33, .keepsLinesRead = false},
+               .beforeLines = sfdoors::BeforeLines, .afterLines = nullptr},
+     .read = nullptr, .write = nullptr, .writtenBack = true,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+    // USERINFO.DAT: start-up reads the DOOR.SYS beside it first; every line
+    // here replaces what that file gave, and only USERINFO.DAT is written.
     {.type = DropFileType::UserinfoDat,
      .test = NameTest::EndsWith, .name = "USERINFO.DAT", .window = 0, .shown = "USERINFO.DAT",
-     .read = ReadUserinfoDat, .write = WriteUserinfoDat,
-     .readerLocation = loc::kChoseUserinfoDat, .logOffExitCode = kLogOffExitOne,
+     .chosenLocation = 18,
+     .lines = {.table = kUserinfoDat, .readerLocation = 75, .writerLocation = 76,
+               .trim = LineTrim::Blanks, .written = {},
+               .beforeLines = nullptr, .afterLines = nullptr},
+     .read = nullptr, .write = nullptr, .writtenBack = true,
+     .logOffExitCode = kLogOffExitOne,
      .family = DropFamily::LineFile, .before = BeforeReading::SameDirectoryDoorSys,
      .logOffMark = &DoorState::userInfoLogOffFlag},
-    // GTUSER.BBS is never written back.
+    // GTUSER.BBS is one line of fields between blanks, read by its own
+    // reader; it is never written back. It shares start-up's number with
+    // TRIBBS.SYS, as it always has.
     {.type = DropFileType::GtuserBbs,
      .test = NameTest::EndsWith, .name = "GTUSER.BBS", .window = 0, .shown = "GTUSER.BBS",
-     .read = ReadGtuserBbs, .write = nullptr,
-     .readerLocation = loc::kChoseGtuserOrTribbs, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 19, .lines = {},
+     .read = ReadGtuserBbs, .write = nullptr, .writtenBack = false,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::PortAndNodeFromConfig,
      .logOffMark = nullptr},
+    // TRIBBS.SYS keeps its lines' blanks, both ways.
     {.type = DropFileType::TribbsSys,
      .test = NameTest::EndsWith, .name = "TRIBBS.SYS", .window = 0, .shown = "TRIBBS.SYS",
-     .read = ReadTribbsSys, .write = WriteTribbsSys,
-     .readerLocation = loc::kChoseGtuserOrTribbs, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 19,
+     .lines = {.table = kTribbsSys, .readerLocation = 73, .writerLocation = 74,
+               .trim = LineTrim::Kept, .written = {},
+               .beforeLines = nullptr, .afterLines = tribbs::AfterLines},
+     .read = nullptr, .write = nullptr, .writtenBack = true,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // DOOR32.SYS is never read back by the BBS, so it is never written.
     {.type = DropFileType::Door32Sys,
      .test = NameTest::EndsWith, .name = "DOOR32.SYS", .window = 0, .shown = "DOOR32.SYS",
-     .read = ReadDoor32Sys, .write = nullptr,
-     .readerLocation = loc::kChoseDoor32Sys, .logOffExitCode = kLogOffExit,
+     .chosenLocation = 23,
+     .lines = {.table = kDoor32Sys, .readerLocation = 33, .writerLocation = 0,
+               .trim = LineTrim::Blanks, .written = {},
+               .beforeLines = door32::BeforeLines, .afterLines = door32::AfterLines},
+     .read = nullptr, .write = nullptr, .writtenBack = false,
+     .logOffExitCode = kLogOffExit,
      .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
 };
 
-// Each type has at most one row, and a row that a name can choose has a name.
-// (That such a row also has a reader is checked by the tests: comparing a
-// function pointer with null is no constant expression under the
-// sanitizers.)
+// Each type has at most one row, a row that a name can choose has a name,
+// and a line file's table is whole. (That a chosen row can also read, and
+// that two rows never share a reader's or writer's location, is checked by
+// the tests: comparing a function pointer with null is no constant
+// expression under the sanitizers.)
 constexpr bool RowsWellFormed() {
   for (size_t i = 0; i < std::size(kDropFormats); ++i) {
     const DropFormat& row = kDropFormats[i];
     if (row.test != NameTest::Never && row.name.empty()) return false;
+    if (!LinesInOrder(row.lines.table)) return false;
     for (size_t j = i + 1; j < std::size(kDropFormats); ++j)
       if (kDropFormats[j].type == row.type) return false;
   }
   return true;
 }
-static_assert(RowsWellFormed(), "one row per type; every named row has a name");
+static_assert(RowsWellFormed(), "one row per type; every named row has a name; whole tables");
 
 }  // namespace
 
@@ -121,6 +180,25 @@ const DropFormat* DropFormatFor(DropFileType type) {
 int16_t LogOffExitCode(DropFileType type) {
   const DropFormat* row = DropFormatFor(type);
   return row ? row->logOffExitCode : kLogOffExit;
+}
+
+void ReadDropFileAs(DropFileType type) {
+  const DropFormat* row = DropFormatFor(type);
+  if (row == nullptr || !Readable(*row)) return;
+  ds.dropFileType = row->type;
+  if (row->lines.table.empty())
+    row->read();
+  else
+    ReadLineFile(row->lines);
+}
+
+void WriteDropFileAs(DropFileType type) {
+  const DropFormat* row = DropFormatFor(type);
+  if (row == nullptr || !row->writtenBack) return;
+  if (row->lines.table.empty())
+    row->write();
+  else
+    WriteLineFile(row->lines);
 }
 
 bool IsPcboardFamily(DropFileType type) {

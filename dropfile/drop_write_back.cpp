@@ -22,7 +22,7 @@ void WriteDropFile() {
     return;
   }
   if (row->logOffMark != nullptr && ds.logOffRequested) (ds.*row->logOffMark).assign(1, 'Y');
-  if (row->write != nullptr) row->write();
+  WriteDropFileAs(row->type);
 }
 
 }  // namespace door

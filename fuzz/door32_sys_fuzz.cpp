@@ -10,7 +10,7 @@
 
 #include "base/door_state.h"
 #include "fuzz_call.h"
-#include "getsys/door32_sys.h"
+#include "dropfile/drop_registry.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshCall();
   WriteBytes("door32.sys", file);
   ds.dropFilePath = "DOOR32.SYS";
-  const RunResult result = Run(ReadDoor32Sys);
+  const RunResult result = Run([] { ReadDropFileAs(DropFileType::Door32Sys); });
   FUZZ_CHECK(ReadBytes("door32.sys") == file);
   if (result.how == Ended::Failed) {
     FUZZ_CHECK(result.errorNumber == 6);

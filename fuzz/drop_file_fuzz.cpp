@@ -2,7 +2,7 @@
 // or a trapped failure, never a crash; and what it accepts survives a round
 // trip: read, write back, read again and write again gives the same file,
 // so a call that ends normally never changes what it did not touch. A format
-// that is never written back (GTUSER.BBS) leaves its file as it was.
+// that is never written back (GTUSER.BBS, DOOR32.SYS) leaves its file as it was.
 //
 // The first byte of an input names the format by its type number (3 is
 // DOOR.SYS, 9 GTUSER.BBS, ...), so a seed keeps meaning the same format as
@@ -23,7 +23,7 @@ namespace {
 // The row a type number names, when it has a reader.
 const DropFormat* FormatFor(uint8_t number) {
   const DropFormat* row = DropFormatFor(static_cast<DropFileType>(number % 11));
-  return row != nullptr && row->read != nullptr ? row : nullptr;
+  return row != nullptr && Readable(*row) ? row : nullptr;
 }
 
 // A file name the format's name test chooses: DORINFOx.DEF as DORINFO1.DEF.
@@ -38,7 +38,7 @@ std::string FileNameFor(const DropFormat& row) {
 bool ReadInto(const DropFormat& row, const std::string& name) {
   FreshCall();
   ds.dropFilePath = name;
-  return Run(row.read).how == Ended::Returned;
+  return Run([&] { ReadDropFileAs(row.type); }).how == Ended::Returned;
 }
 
 }  // namespace
@@ -58,15 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ReadInto(*row, name)) return 0;
   // A reader that accepted the file set its own type.
   FUZZ_CHECK(ds.dropFileType == row->type);
-  if (row->write == nullptr) {
+  if (!row->writtenBack) {
     FUZZ_CHECK(ReadBytes(name) == file);
     return 0;
   }
-  FUZZ_CHECK(Run(row->write).how == Ended::Returned);
+  FUZZ_CHECK(Run([&] { WriteDropFileAs(row->type); }).how == Ended::Returned);
   const std::string first = ReadBytes(name);
 
   FUZZ_CHECK(ReadInto(*row, name));
-  FUZZ_CHECK(Run(row->write).how == Ended::Returned);
+  FUZZ_CHECK(Run([&] { WriteDropFileAs(row->type); }).how == Ended::Returned);
   const std::string second = ReadBytes(name);
   if (second != first) {
     std::fprintf(stderr, "%s: the first write-back (%zu bytes) and the second (%zu) differ\n",

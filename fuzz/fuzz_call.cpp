@@ -11,6 +11,7 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
+#include "display/status_line.h"
 #include "jmblin/program_state.h"
 
 namespace door::fuzz {
@@ -72,7 +73,7 @@ TestLink& RemoteCaller(bool ansi) {
   ds.cursorCol = 1;
   ds.timeLeftAtStart = 60;
   ds.timeLeft = 60;
-  ds.doorStartMinute = 14 * 60 + 5;
+  StartTimeAccounting();  // 14:05, from the manual clock
   ds.loginMinute = 14 * 60 + 5;
   ds.inactivityLimit = 300;
   ds.exitOnCarrierLoss = 1;

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (maxLen > 0 && autoReturn != 2) FUZZ_CHECK(answer.size() <= static_cast<size_t>(maxLen));
   for (char ch : answer) {
     const auto byte = static_cast<uint8_t>(ch);
-    FUZZ_CHECK(byte >= 32 && byte <= 127);
+    FUZZ_CHECK(byte >= 32 && byte < 127);  // DEL erases, it is no character
     if (cursorKeys) FUZZ_CHECK(ch != 'H' && ch != 'P' && ch != 'K' && ch != 'M');
     if (fossil) FUZZ_CHECK(ch != '*');
   }

@@ -85,4 +85,8 @@ void ReadNode(const std::string& line) {
   ds.nodeNumber = node < 1 ? int16_t{1} : node;
 }
 
+void BeforeLines() { ds.nodeNumber = 1; }
+
+void AfterLines() { ds.screenDisplay = -1; }
+
 }  // namespace door::callinfo

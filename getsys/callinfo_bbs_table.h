@@ -6,7 +6,6 @@
 #include <string>
 
 #include "getsys/line_fields.h"
-#include "support/trap_locations.h"
 
 namespace door {
 
@@ -39,6 +38,11 @@ void ReadPortName(const std::string& line);
 void ReadModemType(const std::string& line);
 // Line 35: the node; 0 or less is node 1.
 void ReadNode(const std::string& line);
+
+// Before the lines: node 1 unless line 35 names one. After them: the caller
+// is shown on the local screen.
+void BeforeLines();
+void AfterLines();
 
 }  // namespace callinfo
 

@@ -39,4 +39,9 @@ void ReadLoginTime(const std::string& line) {
   SetLoginMinuteFromTime();
 }
 
+void AfterLines() {
+  SetPortFromName(ds.comPortName);
+  if (ds.loginTime.empty()) SetLoginTimeToNow();
+}
+
 }  // namespace door::doorsys

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "getsys/line_fields.h"
-#include "support/trap_locations.h"
 
 namespace door {
 
@@ -33,6 +32,11 @@ void ReadGraphicsMode(const std::string& line);
 std::string WriteConference();
 // Line 44: the time of this call, and its minute of the day.
 void ReadLoginTime(const std::string& line);
+
+// After the lines: line 1 decides whether the call is local (a local call's
+// speed is "LOCAL" whatever line 2 said; line 2 itself is still written
+// back), and a file without line 44 was called now.
+void AfterLines();
 
 }  // namespace doorsys
 

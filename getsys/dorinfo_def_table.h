@@ -6,7 +6,6 @@
 #include <string>
 
 #include "getsys/line_fields.h"
-#include "support/trap_locations.h"
 
 namespace door {
 
@@ -29,6 +28,14 @@ void ReadGraphics(const std::string& line);
 std::string WriteSecurityLevel();
 void ReadTimeLeft(const std::string& line);
 std::string WriteTimeLeft();
+
+// After the lines: line 4 decides after line 5 has given the speed, so that
+// a local port makes the speed "LOCAL" whatever the baud line said; then
+// what the file does not carry: the full name from lines 7 and 8, the node
+// from the file's name (the digit after DORINFO: the 1 of DORINFO1.DEF, the
+// 2 of DORINFO12.DEF; node 1 without one), the locked speed, a login now
+// and no earlier call on record.
+void AfterLines();
 
 }  // namespace dorinfo
 

@@ -16,7 +16,7 @@ namespace door {
 //
 // NumericValue gives the rounded value (plus or minus infinity beyond the
 // 64-bit range) and never fails. NumericValue16 and NumericValue32 raise a
-// trapped failure, error 6 (Overflow), at the current location when the
+// trapped failure, ErrorNumber::Overflow, at the current location when the
 // value does not fit the field.
 double NumericValue(std::string_view text);
 int16_t NumericValue16(std::string_view text);
@@ -30,7 +30,8 @@ constexpr int64_t kMaxDropFileBytes = int64_t{1} << 20;
 // (links followed) of at most kMaxDropFileBytes. Otherwise (a device, a
 // FIFO, a directory, a larger file included) shows "Error
 // reading System File!!" on the cleared local screen, waits up to 4 seconds
-// (a local key ends the wait) and ends through DoorError(53, location).
+// (a local key ends the wait) and ends through DoorError with
+// ErrorNumber::FileNotFound at location.
 void CheckDropFile(const std::string& path, int16_t location);
 
 // Reads up to count lines of a regular file of at most kMaxDropFileBytes
@@ -57,31 +58,14 @@ void SetLoginMinuteFromTime();
 // loginTime := hh:mm of the clock now, loginMinute from it.
 void SetLoginTimeToNow();
 
-// The readers that this build has; each sets dropFileType first. The
-// drop-file registry (dropfile/drop_registry.h) chooses among them.
-//
-// ReadDoorSys reads dropFilePath under the trap at location 30; a file that
-// cannot be opened ends through CheckDropFile (error 53 at 30), a number
-// that does not fit its field ends in error 6 at 30.
-void ReadDoorSys();
-// ReadCallinfoBbs (location 20), ReadDorinfoDef (40) and ReadSfdoorsDat
-// (120) read dropFilePath the same way under their own trap locations.
-void ReadCallinfoBbs();
-void ReadDorinfoDef();
-void ReadSfdoorsDat();
-
-// ReadUserinfoDat reads dropFilePath (USERINFO.DAT, 19 lines) under the trap
-// at location 75, over the DOOR.SYS fields that start-up has read from the
-// same directory; a file that cannot be opened ends in error 53 at 75.
-void ReadUserinfoDat();
-// ReadGtuserBbs reads the one line of dropFilePath under the trap at
-// location 45; comPort and nodeNumber must already hold the configuration
-// file's values. A file that cannot be opened ends in error 53 at 45, a
-// line without the blanks its parts need in error 5 at 45.
+// The reader of GTUSER.BBS, the one drop file that is no table of lines:
+// its one line holds the caller's fields between blanks. It sets
+// dropFileType first and reads dropFilePath under the trap at
+// loc::kGtuserBbsReader; comPort and nodeNumber must already hold the
+// configuration file's values. A file that cannot be opened ends through
+// CheckDropFile, a line without the blanks its parts need is
+// ErrorNumber::IllegalFunctionCall. Every line file is read by ReadLineFile
+// (getsys/line_file.h) through its registry row.
 void ReadGtuserBbs();
-// ReadTribbsSys reads dropFilePath (TRIBBS.SYS, 18 lines, blanks kept)
-// under the trap at location 73; a file that cannot be opened ends in error
-// 53 at 73.
-void ReadTribbsSys();
 
 }  // namespace door

@@ -1,55 +1,15 @@
-// One line of a line drop file: where it is, what it means, and how it goes
-// into DoorState and comes back out. A format is one table of these that its
-// reader and its writer both walk, so a field cannot be read from one line
-// and written to another.
+// The common kinds of line in a line drop file (text, number, Y/N flag, a
+// line some BBSes leave out), as codecs for the rows of a format's table.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "base/door_state.h"
 #include "getsys/drop_files.h"
+#include "getsys/line_file.h"
 
 namespace door {
-
-// Stores a line (already trimmed as the format wants) into DoorState.
-using LineReader = void (*)(const std::string& line);
-// Gives the text to write for the line (without its CR LF).
-using LineWriter = std::string (*)();
-
-struct LineCodec {
-  LineReader read;
-  LineWriter write;
-};
-
-struct DropLine {
-  int16_t line;         // 1-based line number in the file
-  const char* meaning;  // what the BBS keeps on that line
-  LineCodec codec;
-};
-
-// A table is well formed when its rows are lines 1, 2, 3, ... in order.
-constexpr bool LinesInOrder(std::span<const DropLine> table) {
-  for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].line != static_cast<int16_t>(i + 1)) return false;
-  return true;
-}
-
-// Reads each row's line through its codec; a line beyond the end of lines
-// reads as empty.
-void ReadTableLines(std::span<const DropLine> table, std::span<const std::string> lines);
-// The texts of the table's first lineCount rows.
-std::vector<std::string> WriteTableLines(std::span<const DropLine> table, size_t lineCount);
-
-// The start every line-file reader shares, run under the reader's own trap:
-// dropFileType := type, the file check (a missing file ends in error 53 at
-// location), then every line of the table read from dropFilePath (blanks
-// trimmed at both ends unless trim is false) and assigned through its row.
-void ReadLineFile(DropFileType type, int16_t location, std::span<const DropLine> table,
-                  bool trim = true);
 
 // ---- the common kinds of field ----
 

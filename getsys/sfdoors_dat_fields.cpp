@@ -3,6 +3,7 @@
 
 #include "getsys/sfdoors_dat_table.h"
 #include "base/door_state.h"
+#include "support/dos_services.h"
 #include "support/text.h"
 
 namespace door::sfdoors {
@@ -44,5 +45,13 @@ void ReadErrorCorrected(const std::string& line) {
 }
 
 std::string WriteErrorCorrected() { return ds.errorCorrected != 0 ? "TRUE" : "FALSE"; }
+
+void BeforeLines() {
+  ds.screenDisplay = -1;
+  const std::string today = DateText();  // mm-dd-yyyy
+  ds.lastCallDate = today.substr(0, 6) + today.substr(today.size() - 2);
+  SetLoginTimeToNow();
+  ds.timesOn = 1;
+}
 
 }  // namespace door::sfdoors

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "getsys/line_fields.h"
-#include "support/trap_locations.h"
 
 namespace door {
 
@@ -32,6 +31,10 @@ void ReadLoginSeconds(const std::string& line);
 // "TRUE" or "FALSE".
 void ReadErrorCorrected(const std::string& line);
 std::string WriteErrorCorrected();
+
+// Before the lines, what the file does not carry: the caller is shown on the
+// local screen, the call counts from now and its last call is today.
+void BeforeLines();
 
 }  // namespace sfdoors
 

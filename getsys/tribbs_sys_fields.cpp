@@ -49,4 +49,11 @@ void ReadSysopName(const std::string& line) {
   ds.sysopLastName = ds.sysopName.substr(blank + 1);
 }
 
+void AfterLines() {
+  ds.screenDisplay = -1;
+  SetLoginTimeToNow();
+  ds.timesOn = 1;
+  ds.lastCallDate = "01-01-80";
+}
+
 }  // namespace door::tribbs

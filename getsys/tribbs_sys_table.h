@@ -2,14 +2,13 @@
 // writer (putsys) both walk.
 //
 // Unlike the other line files its lines are taken exactly as read, blanks
-// and all, except where a row says otherwise; the reader does not trim them.
+// and all, except where a row says otherwise: its registry row keeps them.
 #pragma once
 
 #include <array>
 #include <string>
 
 #include "getsys/line_fields.h"
-#include "support/trap_locations.h"
 #include "support/text.h"
 
 namespace door {
@@ -44,6 +43,10 @@ std::string WriteLockedSpeed();
 // words or more also replaces the first and last name (split at the first
 // blank).
 void ReadSysopName(const std::string& line);
+
+// After the lines, what the file does not say: the caller is shown locally,
+// logged on now, and has no earlier call on record.
+void AfterLines();
 
 }  // namespace tribbs
 

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "getsys/line_fields.h"
-#include "support/trap_locations.h"
 
 namespace door {
 

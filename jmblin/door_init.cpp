@@ -71,10 +71,9 @@ void CheckDosVersion() {
 }
 
 void SetInitialValues() {
-  DateTime now = TheClock().Now();
   ds.timeAdjust = 0;
-  ds.doorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
-  ds.lastActivity = SecondsOfDay();
+  StartTimeAccounting();
+  ds.lastActivity = SteadySeconds();
   ds.cursorKeyMode = 0;
   ds.exitOnCarrierLoss = 1;
   ds.carrierLost = 0;
@@ -184,7 +183,7 @@ void ExpandPlaceholders(std::string& path) {
 void ReadSameDirectoryDoorSys() {
   std::string configured = ds.dropFilePath;
   ds.dropFilePath = configured.substr(0, configured.size() - 12) + "DOOR.SYS";
-  ReadDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
   ds.dropFilePath = configured;
 }
 
@@ -211,9 +210,12 @@ void RunReader(const DropFormat& format, const ConfigLines& config) {
       PortAndNodeFromConfig(config);
       break;
   }
-  format.read();
+  ReadDropFileAs(format.type);
 }
 
+// The text is the one sysops know, kept as it stands: it is no list of the
+// registry's rows (DOOR32.SYS, which came later, is not in it), so a new
+// format leaves it alone.
 [[noreturn]] void ConfigurationError() {
   LocalBeep();
   LocalWrite("\r\n");
@@ -300,7 +302,7 @@ void DoorInit() {
       scope.At(loc::kDoorInitRest);
       ConfigurationError();
     }
-    scope.At(format->readerLocation);
+    scope.At(format->chosenLocation);
     RunReader(*format, config);
     ApplyCommandLineSocket(options);
   }

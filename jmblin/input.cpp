@@ -34,7 +34,12 @@ constexpr int64_t kLongestAnswer = INT16_MAX;
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 constexpr int kLastControl = 31;
+constexpr int kDelete = 127;
 constexpr int kLastAscii = 127;
+
+// The erase key: the PC's backspace sends 8, but telnet, PuTTY, xterm and
+// the Linux console send DEL for it, and nobody types DEL as a character.
+bool IsEraseKey(int key) { return key == kBackspace || key == kDelete; }
 
 // How one pass of the loop ended.
 enum class Outcome {
@@ -179,7 +184,7 @@ void WrapLastWord(InputCall& call) {
 Outcome TypeCharacter(InputCall& call, int remote, int localChar) {
   if (ds.allowHighAscii == 0 && (remote > kLastAscii || localChar > kLastAscii))
     return Outcome::GoOn;
-  ds.lastActivity = SecondsOfDay();
+  ds.lastActivity = SteadySeconds();
   ds.rawOutput = 1;
   const int64_t length = AnswerLength(call);
   if ((call.maxLen > 0 && length >= call.maxLen && call.autoReturn == 0) ||
@@ -228,7 +233,7 @@ Outcome Pass(InputCall& call) {
       return Outcome::Finish;
     }
   }
-  if (remote == kBackspace || localChar == kBackspace) {
+  if (IsEraseKey(remote) || IsEraseKey(localChar)) {
     Backspace(call);
   } else if (remote == kEnter || localChar == kEnter) {
     return Outcome::Finish;
@@ -237,7 +242,7 @@ Outcome Pass(InputCall& call) {
   }
 
   if (!local.empty()) {
-    ds.lastActivity = SecondsOfDay();
+    ds.lastActivity = SteadySeconds();
     switch (SysopKey(KeyCode(local))) {
       case SysopKeyResult::Finish:
         // The sysop keys finish only with a cursor word in ds.lastInput.
@@ -247,7 +252,7 @@ Outcome Pass(InputCall& call) {
         return Outcome::Return;
       case SysopKeyResult::Resumed:
         // The chat or shell was no wait for this answer.
-        call.startSecond = SecondsOfDay();
+        call.startSecond = SteadySeconds();
         break;
       case SysopKeyResult::Nothing:
         break;
@@ -274,7 +279,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   LocalShowCursor(true);
   TrapScope scope(loc::kGetInput);
   ds.lastInput.clear();
-  ds.lastActivity = SecondsOfDay();
+  ds.lastActivity = SteadySeconds();
 
   InputCall call;
   call.maxLen = maxLen;
@@ -288,7 +293,7 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   // early (time-out, carrier) cannot leave it behind for an unrelated prompt.
   call.suppressNewline = ds.suppressInputNewline == 1;
   ds.suppressInputNewline = 0;
-  call.startSecond = SecondsOfDay();
+  call.startSecond = SteadySeconds();
   call.entryCol = ds.cursorCol;
 
   ColorPrint(prompt, {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .spans = true});

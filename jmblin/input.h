@@ -14,8 +14,10 @@ namespace door {
 // autoReturn 1), "UP"/"DOWN"/"LEFT"/"RIGHT" for a cursor key in
 // cursorKeyMode 1, "-1" when the time-out expired, ESC alone when the sysop
 // ends a chat line, or the text so far when the carrier went and
-// exitOnCarrierLoss is 0. Runs the time, carrier and status-line watch while
-// it waits, and sleeps between passes that found nothing.
+// exitOnCarrierLoss is 0. Backspace (8) and DEL (127), the key most
+// terminals send for it, erase the last character, from either side. Runs
+// the time, carrier and status-line watch while it waits, and sleeps between
+// passes that found nothing.
 //
 // Reentrant: all the working state of one call is its own, so the sysop
 // keys may run a nested GetInput (a chat line) from inside a wait. The

@@ -18,13 +18,6 @@ namespace door {
 
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
-
-int MinuteOfDay() {
-  const DateTime now = TheClock().Now();
-  return now.hour * 60 + now.minute;
-}
-
 std::string ClockMinutes() {
   const DateTime now = TheClock().Now();
   char buf[8];
@@ -32,13 +25,12 @@ std::string ClockMinutes() {
   return buf;
 }
 
-// The whole minutes of the clock from start to now. A chat that runs past
-// midnight counts on past it, instead of giving a negative length that
-// would take a day off the caller's time.
-int MinutesSince(int start) {
-  int minutes = MinuteOfDay() - start;
-  if (minutes < 0) minutes += kMinutesPerDay;
-  return minutes;
+// The chat's length is whole minutes counted on the steady clock from where
+// the wall clock's minute began at its start: past midnight it counts on,
+// and a clock set back or forward during the chat neither gives the caller a
+// day nor takes an hour.
+int MinutesSince(int64_t startMinuteMs) {
+  return static_cast<int>(std::min<int64_t>(SteadyMinutesSince(startMinuteMs), 32767));
 }
 
 void ReadChatLines() {
@@ -63,7 +55,7 @@ void SysopChat() {
   ClearScreen(0);
   ColorPrint("Sysop CHAT active at " + ClockMinutes(),
              {.row = ds.cursorRow, .col = ds.cursorCol, .newline = true});
-  const int start = MinuteOfDay();
+  const int64_t start = SteadyMsAtMinuteStart();
   ReadChatLines();
 
   ds.lastInput.clear();

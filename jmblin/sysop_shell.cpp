@@ -39,7 +39,7 @@ void SysopShell() {
   if (error != 0) FailFromErrno(error);
 
   LocalClearScreen();
-  ds.lastActivity = SecondsOfDay();
+  ds.lastActivity = SteadySeconds();
   CarrierStepBoundary();
   ClearScreen(0);
   NewLines(2);

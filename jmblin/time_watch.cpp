@@ -72,7 +72,7 @@ const char* CarrierLossReason() {
 
 void CheckTime(int32_t& lastActivity) {
   TrapScope scope(loc::kCheckTime);
-  if (lastActivity < 1) lastActivity = SecondsOfDay();
+  if (lastActivity < 1) lastActivity = SteadySeconds();
   CarrierStepBoundary();
 
   // With a link, a termination signal is a lost carrier and ends the call
@@ -84,8 +84,9 @@ void CheckTime(int32_t& lastActivity) {
     DoorExit("N");
   }
 
-  // Stamps are seconds of the day: counted on past midnight, so an idle caller
-  // still times out once the date changes.
+  // Stamps are seconds of the steady clock: idle time counts on past midnight
+  // and through any setting of the wall clock, which neither ends the call
+  // for idleness nor lets an idle caller stay for good.
   const int32_t idle = SecondsSinceStamp(lastActivity);
   if (ds.inactivityLimit < 60) ds.inactivityLimit = 300;
   CarrierStepBoundary();

@@ -9,7 +9,8 @@ namespace door {
 // (below 60 it becomes 300) or less than 2 minutes are left; otherwise puts
 // the local cursor back and, while the caller is idle 50-55 or 110-115 s on
 // a call that is not a local stay, closes and reopens the port. Idle time
-// counts on across midnight. lastActivity below 1 is set to now.
+// counts on the steady clock (SteadySeconds), across midnight and clock
+// steps alike. lastActivity below 1 is set to now.
 void CheckTime(int32_t& lastActivity);
 // The carrier-loss handler. With exitOnCarrierLoss 0 the door goes on as a
 // local call (carrierLost 1, link closed) and it returns; otherwise it

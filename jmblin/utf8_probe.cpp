@@ -23,12 +23,6 @@ constexpr int kAnswerWaitMs = 2000;
 constexpr int kWaitSliceMs = 100;
 constexpr size_t kMaxAnswerBytes = 256;
 constexpr int kMaxNumber = 9999;
-constexpr int64_t kMsPerDay = 86'400'000;
-
-int64_t MsOfDay() {
-  const DateTime now = TheClock().Now();
-  return ((now.hour * 60 + now.minute) * 60 + now.second) * int64_t{1000} + now.millisecond;
-}
 
 // Reads a number at answer[at...]; false when no digit stands there.
 bool ReadNumber(std::string_view answer, size_t& at, int& value) {
@@ -40,15 +34,16 @@ bool ReadNumber(std::string_view answer, size_t& at, int& value) {
 }
 
 // Collects the answer until both reports are in, the answer is too long to
-// be one, or the wait is over (across midnight too).
+// be one, or the wait is over (on the steady clock: a clock step neither
+// cuts the wait short nor draws it out).
 std::string CollectAnswer() {
   std::string answer;
-  const int64_t start = MsOfDay();
+  const int64_t start = TheClock().SteadyMs();
   for (;;) {
     while (answer.size() < kMaxAnswerBytes && SerialWaiting() != 0)
       answer += static_cast<char>(SerialRead());
     if (CursorReports(answer).size() >= 2 || answer.size() >= kMaxAnswerBytes) break;
-    const int64_t waited = (MsOfDay() - start + kMsPerDay) % kMsPerDay;
+    const int64_t waited = TheClock().SteadyMs() - start;
     if (waited >= kAnswerWaitMs) break;
     SerialWaitInput(-1, static_cast<int>(std::min<int64_t>(kWaitSliceMs, kAnswerWaitMs - waited)));
   }

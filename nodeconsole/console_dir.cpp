@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace door::nodeconsole {
 
@@ -77,6 +78,51 @@ std::optional<uid_t> DirectoryOwner(const std::string& dir) {
   struct stat st {};
   if (lstat(dir.c_str(), &st) != 0) return std::nullopt;
   return st.st_uid;
+}
+
+// The name comes from /etc/passwd itself: the program is linked statically,
+// where the system's name-service modules cannot be relied on.
+std::string UserOf(uid_t uid) {
+  std::string text = "uid " + std::to_string(uid);
+  std::ifstream passwd("/etc/passwd");
+  const std::string id = std::to_string(uid);
+  for (std::string line; std::getline(passwd, line);) {
+    // name:password:uid:...
+    const size_t first = line.find(':');
+    const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    const size_t third = second == std::string::npos ? second : line.find(':', second + 1);
+    if (third == std::string::npos || first == 0) continue;
+    if (line.compare(second + 1, third - second - 1, id) != 0) continue;
+    std::string name = line.substr(0, first);
+    for (char c : name)
+      if (c < 0x21 || c > 0x7E) return text;  // nothing unprintable reaches the terminal
+    return text + " (" + name + ")";
+  }
+  return text;
+}
+
+std::string CheckWatchedDirectory(const std::string& dir, bool named, uid_t& owner, bool& missing) {
+  missing = false;
+  if (dir.empty()) return "no directory for the node consoles";
+  struct stat st {};
+  // lstat: a symbolic link, wherever it points, is not the directory.
+  if (lstat(dir.c_str(), &st) != 0) {
+    missing = errno == ENOENT;
+    return dir + ": " + std::strerror(errno);
+  }
+  const std::string refused = "refused " + dir + ": ";
+  if (!S_ISDIR(st.st_mode)) return refused + "it is not a directory";
+  const uid_t self = geteuid();
+  if (st.st_uid != self && !(named && self == 0)) {
+    std::string why = refused + "it is owned by " + UserOf(st.st_uid) + ", not by this user (" +
+                      UserOf(self) + ")";
+    if (!named && self == 0) why += "; name another user's directory in KIVO_CONSOLE_DIR to watch it";
+    return why;
+  }
+  if ((st.st_mode & 077) != 0)
+    return refused + "it is open to others (mode " + Octal(st.st_mode) + "; it must be 0700)";
+  owner = st.st_uid;
+  return "";
 }
 
 std::optional<uid_t> PeerUid(int fd) {

@@ -5,6 +5,12 @@
 // /tmp/kivo-<uid>. The directory is the door's own and closed to others
 // (mode 0700), so only that user (and root) can reach a socket in it; a
 // directory someone else made first, in /tmp say, is never used.
+//
+// The watcher is as strict, for root too: a directory it picks by itself
+// must be its own user's and closed; only a directory the sysop names in
+// KIVO_CONSOLE_DIR may be another user's, and only for root. A door in it
+// is believed only when the process on the socket is the directory's
+// owner.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +36,15 @@ std::optional<int> NodeOfSocketName(const std::string& name);
 std::string CheckDirectory(const std::string& dir, bool create, std::optional<uid_t> owner);
 // The owner of a directory, when it can be looked at.
 std::optional<uid_t> DirectoryOwner(const std::string& dir);
+
+// Whether the watcher may look for doors in dir: empty when it may (owner
+// then holds the directory's owner, the only uid a door in it may have),
+// else one line that names the directory and says why not. named: the
+// sysop named it in KIVO_CONSOLE_DIR. missing is set when dir is not there
+// at all (no door has run there: nothing to refuse).
+std::string CheckWatchedDirectory(const std::string& dir, bool named, uid_t& owner, bool& missing);
+// "uid 1001 (board)": a uid and its user's name when it has one.
+std::string UserOf(uid_t uid);
 
 // The uid of the process at the other end of a connected Unix-domain socket
 // (as it was when it connected), when the system tells.

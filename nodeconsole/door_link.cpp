@@ -24,16 +24,10 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool DoorMayBeWatched(int fd, std::optional<uid_t> dirOwner) {
-  const std::optional<uid_t> uid = PeerUid(fd);
-  if (!uid) return false;
-  if (*uid == geteuid() || *uid == 0) return true;
-  return geteuid() == 0 && dirOwner && *uid == *dirOwner;
-}
 
 }  // namespace
 
-std::optional<DoorLink> DoorLink::Connect(const std::string& path, std::optional<uid_t> dirOwner,
+std::optional<DoorLink> DoorLink::Connect(const std::string& path, uid_t dirOwner,
                                           std::string& problem, bool& stale) {
   stale = false;
   sockaddr_un address{};
@@ -58,8 +52,12 @@ std::optional<DoorLink> DoorLink::Connect(const std::string& path, std::optional
     else problem = path + ": " + std::strerror(error);
     return std::nullopt;
   }
-  if (!DoorMayBeWatched(fd, dirOwner)) {
-    problem = "the process on " + path + " is not a door of this user";
+  // Root too: a door of root's in another user's directory is not one.
+  const std::optional<uid_t> uid = PeerUid(fd);
+  if (!uid || *uid != dirOwner) {
+    problem = "refused " + path + ": the process on it runs as " +
+              (uid ? UserOf(*uid) : std::string("an unknown user")) +
+              ", not as the directory's owner (" + UserOf(dirOwner) + ")";
     return std::nullopt;
   }
   return link;

@@ -14,10 +14,11 @@ class DoorLink {
   enum class Status { Message, Timeout, Closed, Damaged };
 
   // Connects to the socket at path and checks who the door is: the
-  // watcher's own user, root, or (for a watcher run by root) the owner of
-  // the directory. Nothing, and why in problem, when it cannot; stale is
-  // set when nobody listens there any more (a door that was killed).
-  static std::optional<DoorLink> Connect(const std::string& path, std::optional<uid_t> dirOwner,
+  // process on it must run as dirOwner, the owner of the socket's
+  // directory (any other is someone posing as a door). Nothing, and why in
+  // problem, when it cannot; stale is set when nobody listens there any
+  // more (a door that was killed).
+  static std::optional<DoorLink> Connect(const std::string& path, uid_t dirOwner,
                                          std::string& problem, bool& stale);
   DoorLink(DoorLink&& other) noexcept;
   DoorLink& operator=(DoorLink&& other) = delete;

@@ -51,7 +51,7 @@ std::string Row(int node, const std::string& rest) {
 }
 
 // The node's line, or "" for a socket nobody listens on any more.
-std::string NodeLine(const std::string& dir, int node, std::optional<uid_t> owner, bool utf8) {
+std::string NodeLine(const std::string& dir, int node, uid_t owner, bool utf8) {
   std::string problem;
   bool stale = false;
   std::optional<DoorLink> link = DoorLink::Connect(NodeSocketPath(dir, node), owner, problem, stale);
@@ -72,21 +72,24 @@ std::string NodeLine(const std::string& dir, int node, std::optional<uid_t> owne
 
 }  // namespace
 
-int ListNodes(const std::string& dir, std::string& out, std::string& err) {
-  const std::optional<uid_t> owner = geteuid() == 0 ? std::nullopt : std::optional<uid_t>(geteuid());
-  const std::string problem = CheckDirectory(dir, false, owner);
+int ListNodes(const std::string& dir, bool named, std::string& out, std::string& err) {
+  uid_t owner = 0;
+  bool missing = false;
+  const std::string problem = CheckWatchedDirectory(dir, named, owner, missing);
   if (!problem.empty()) {
     // A directory that was never made just means no door has run here.
-    if (access(dir.c_str(), F_OK) != 0) {
+    if (missing) {
       out += "No node has a console here (" + dir + " is not there).\n";
       return 0;
     }
     err += "kivo --console: " + problem + "\n";
     return 1;
   }
+  if (owner != geteuid())
+    err += "kivo --console: listing the doors of " + UserOf(owner) + " in " + dir + "\n";
   const bool utf8 = Utf8Terminal();
   std::string lines;
-  for (int node : NodesIn(dir)) lines += NodeLine(dir, node, DirectoryOwner(dir), utf8);
+  for (int node : NodesIn(dir)) lines += NodeLine(dir, node, owner, utf8);
   if (lines.empty()) {
     out += "No node has a console here (" + dir + ").\n";
     return 0;

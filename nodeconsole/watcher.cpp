@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -106,14 +107,16 @@ std::optional<int> RunWatcherCommand(int argc, char** argv) {
 
 int RunWatcher(const WatcherRequest& request) {
   const std::string dir = ConsoleDirectory();
+  const char* named = std::getenv("KIVO_CONSOLE_DIR");
+  const bool isNamed = named != nullptr && *named != '\0';
   if (!request.node) {
     std::string out, err;
-    const int code = ListNodes(dir, out, err);
+    const int code = ListNodes(dir, isNamed, out, err);
     WriteAll(STDOUT_FILENO, out);
     WriteAll(STDERR_FILENO, err);
     return code;
   }
-  return WatchNode(dir, *request.node, request.viewOnly);
+  return WatchNode(dir, isNamed, *request.node, request.viewOnly);
 }
 
 }  // namespace door::nodeconsole

@@ -36,11 +36,12 @@ int RunWatcher(const WatcherRequest& request);
 
 // The listing of the live nodes of dir, one line each under a heading, or a
 // line that there are none; problems (a directory not to be trusted) go to
-// err and make the result 1.
-int ListNodes(const std::string& dir, std::string& out, std::string& err);
+// err and make the result 1. named: the sysop named dir (KIVO_CONSOLE_DIR),
+// so root may look into another user's (see console_dir.h).
+int ListNodes(const std::string& dir, bool named, std::string& out, std::string& err);
 
 // Attaches to node in dir and watches until detached or the door ends.
-int WatchNode(const std::string& dir, int node, bool viewOnly);
+int WatchNode(const std::string& dir, bool named, int node, bool viewOnly);
 
 // Texts from a door made safe for the sysop's terminal: a caller's name in
 // CP437 as Unicode glyphs (the control range as the PC shows it), or a

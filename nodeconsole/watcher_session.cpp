@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "console/keys.h"
+#include "console/scan_codes.h"
 #include "console/screen.h"
 #include "console/terminal_view.h"
 #include "nodeconsole/console_dir.h"
@@ -100,6 +101,8 @@ class Session {
   std::unique_ptr<TerminalView> view_;
   std::unique_ptr<TerminalKeys> keys_;
   bool inShell_ = false;
+  // F5s sent and not yet answered by a shell: each lets one ShellStart in.
+  int shellKeysSent_ = 0;
   termios shellSaved_{};
   int shellOut_ = -1;
   std::string endLine_;
@@ -139,7 +142,11 @@ Session::Step Session::Handle(const Message& message) {
       }
       break;
     case MessageType::ShellStart:
-      if (inShell_ || role_ != Role::Typing || !message.payload.empty()) break;
+      // Only the shell this sysop asked for: a door that starts one
+      // unasked would have its bytes written raw to the terminal.
+      if (inShell_ || role_ != Role::Typing || shellKeysSent_ == 0 || !message.payload.empty())
+        break;
+      --shellKeysSent_;
       StartShell();
       return Step::GoOn;
     case MessageType::ShellOutput:
@@ -182,10 +189,13 @@ Session::Step Session::FromSysop() {
       endLine_ = Line("detached; the call goes on.");
       return Step::End;
     }
-    if (role_ == Role::Typing && !link_.Send(MessageType::Key, EncodeKey(CodeOfKey(key)))) {
+    if (role_ != Role::Typing) continue;
+    const uint16_t code = CodeOfKey(key);
+    if (!link_.Send(MessageType::Key, EncodeKey(code))) {
       endLine_ = Line("the door went away without a word.");
       return Step::End;
     }
+    if (code == key::kF5) ++shellKeysSent_;
   }
   if (keys_->Fd() < 0) {
     endLine_ = Line("the terminal closed; detached, the call goes on.");
@@ -301,23 +311,31 @@ std::optional<Role> Greet(DoorLink& link, int node, bool viewOnly, std::string& 
   }
 }
 
-// The node's door, checked: the directory and the door's user.
-std::optional<DoorLink> ConnectToNode(const std::string& dir, int node, std::string& problem) {
-  const std::optional<uid_t> owner = geteuid() == 0 ? std::nullopt : std::optional<uid_t>(geteuid());
-  problem = CheckDirectory(dir, false, owner);
+// The node's door, checked: the directory and the door's user. Root
+// watching another user's doors (a directory it was given by name) says
+// whose before a key of its goes there.
+std::optional<DoorLink> ConnectToNode(const std::string& dir, bool named, int node,
+                                      std::string& problem) {
+  uid_t owner = 0;
+  bool missing = false;
+  problem = CheckWatchedDirectory(dir, named, owner, missing);
+  if (missing) problem = "node " + std::to_string(node) + ": no door is running on it (" + dir +
+                         " is not there)";
   if (!problem.empty()) return std::nullopt;
+  if (owner != geteuid())
+    WriteAll(STDERR_FILENO, "kivo --console: watching the doors of " + UserOf(owner) + " in " +
+                                dir + "\n");
   bool stale = false;
-  std::optional<DoorLink> link =
-      DoorLink::Connect(NodeSocketPath(dir, node), DirectoryOwner(dir), problem, stale);
+  std::optional<DoorLink> link = DoorLink::Connect(NodeSocketPath(dir, node), owner, problem, stale);
   if (!link) problem = "node " + std::to_string(node) + ": " + problem;
   return link;
 }
 
 }  // namespace
 
-int WatchNode(const std::string& dir, int node, bool viewOnly) {
+int WatchNode(const std::string& dir, bool named, int node, bool viewOnly) {
   std::string problem;
-  std::optional<DoorLink> link = ConnectToNode(dir, node, problem);
+  std::optional<DoorLink> link = ConnectToNode(dir, named, node, problem);
   std::optional<Role> role;
   if (link) role = Greet(*link, node, viewOnly, problem);
   if (!role) {

@@ -2,8 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "base/door_state.h"
 #include "getsys/drop_files.h"
+#include "getsys/line_file.h"
 #include "putsys/drop_writers.h"
+#include "support/failure.h"
 #include "support/files.h"
 #include "support/text.h"
 
@@ -31,14 +34,28 @@ void WriteDropLines(const std::string& path, const std::vector<std::string>& lin
   ReplaceFileAtomically(ResolvePath(path), DropLinesText(lines));
 }
 
+size_t LinesKept(const WrittenLines& rule, const std::vector<std::string>& lines) {
+  size_t kept = lines.size();
+  for (int16_t line = rule.endsAtEmptyFrom; line >= 1 && line <= rule.endsAtEmptyTo; ++line) {
+    const size_t index = static_cast<size_t>(line) - 1;
+    if (index >= lines.size() || lines[index].empty()) {
+      kept = index;
+      break;
+    }
+  }
+  if (rule.keepsLinesRead && ds.dropFileLines > 0)
+    kept = std::max(kept, static_cast<size_t>(ds.dropFileLines));
+  return std::min(kept, lines.size());
+}
+
 void WriteSettledDropLines(const std::string& path, std::vector<std::string> lines, bool trim,
-                           DropLineCount count) {
+                           const WrittenLines& rule) {
   // Only a line that loses Ctrl-Z bytes at the end of the file changes: it
   // becomes what the reader takes from it. Other lines keep their form (a
   // number written with a leading blank stays so). Each round only takes
   // bytes or lines away, so it ends; most files settle in the first.
   for (bool changed = true; changed;) {
-    if (count != nullptr) lines.resize(std::min(lines.size(), count(lines)));
+    lines.resize(LinesKept(rule, lines));
     const std::vector<std::string> back = DropLinesOfText(DropLinesText(lines), lines.size(), false);
     changed = false;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -48,6 +65,12 @@ void WriteSettledDropLines(const std::string& path, std::vector<std::string> lin
     }
   }
   WriteDropLines(path, lines);
+}
+
+void WriteLineFile(const LineFile& format) {
+  TrapScope trap(format.writerLocation);
+  WriteSettledDropLines(ds.dropFilePath, WriteTableLines(format.table, format.table.size()),
+                        format.trim == LineTrim::Blanks, format.written);
 }
 
 }  // namespace door

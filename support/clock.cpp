@@ -28,6 +28,13 @@ DateTime SystemClock::Now() {
   return t;
 }
 
+// CLOCK_BOOTTIME goes on while the machine sleeps, as the caller's time does.
+int64_t SystemClock::SteadyMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 bool SystemClock::WaitReadable(std::span<const int> fds, int ms) {
   std::vector<pollfd> polled;
   for (int fd : fds)
@@ -70,6 +77,17 @@ std::unique_ptr<Clock>& Installed() {
 }  // namespace
 
 Clock& TheClock() { return *Installed(); }
+
+int64_t SteadyMsAtMinuteStart() {
+  Clock& clock = TheClock();
+  const DateTime now = clock.Now();
+  return clock.SteadyMs() - (static_cast<int64_t>(now.second) * 1000 + now.millisecond);
+}
+
+int64_t SteadyMinutesSince(int64_t minuteStartMs) {
+  const int64_t ms = TheClock().SteadyMs() - minuteStartMs;
+  return ms > 0 ? ms / 60000 : 0;
+}
 
 void SetClock(std::unique_ptr<Clock> clock) {
   Installed() = clock ? std::move(clock) : std::make_unique<SystemClock>();

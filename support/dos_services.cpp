@@ -1,6 +1,7 @@
 #include "support/dos_services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "console/console.h"
@@ -138,13 +139,15 @@ int32_t SecondsOfDay() {
   return static_cast<int32_t>(t.hour) * 3600 + t.minute * 60 + t.second;
 }
 
+int32_t SteadySeconds() {
+  const int64_t seconds = TheClock().SteadyMs() / 1000;
+  return static_cast<int32_t>(std::clamp<int64_t>(seconds, 1, INT32_MAX));
+}
+
 int32_t SecondsSinceStamp(int32_t& stamp) {
-  constexpr int32_t kDay = 24 * 60 * 60;
-  const int32_t now = SecondsOfDay();
-  int32_t span = now - stamp;
-  if (span >= 0) return span;
-  span += kDay;
-  if (span <= kDay / 2) return span;
+  const int32_t now = SteadySeconds();
+  if (stamp <= now)
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{now} - stamp, INT32_MAX));
   stamp = now;
   return 0;
 }

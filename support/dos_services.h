@@ -42,10 +42,13 @@ void DosVersion(int16_t& major, int16_t& minor);
 using DosVersionQuery = void (*)(int16_t& major, int16_t& minor);
 void SetDosVersionQuery(DosVersionQuery query);
 void SetExitCode(int16_t code);
-// Seconds from a SecondsOfDay stamp to now. A stamp from before midnight
-// counts on past it (a span of up to half a day); a stamp "ahead" of the clock
-// by more than that means the clock was set back (a daylight-saving change),
-// so the stamp is moved to now and the span is 0.
+// Whole seconds of the steady clock: the stamps that idle times and
+// time-outs are measured from, so that setting the wall clock (a
+// daylight-saving change, an NTP step) neither ends a wait early nor makes
+// one last longer. Never below 1.
+int32_t SteadySeconds();
+// Seconds from a SteadySeconds stamp to now. A stamp ahead of now (never
+// taken from the steady clock) is moved to now and the span is 0.
 int32_t SecondsSinceStamp(int32_t& stamp);
 
 }  // namespace door

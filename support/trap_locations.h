@@ -12,49 +12,29 @@ namespace door::loc {
 // No checkpoints: the application's own steps, and the raw file display.
 inline constexpr int16_t kNone = 0;
 
-// Start-up: its entry, the configuration file, one number per drop-file
-// test (the reader that test chose runs under it), and the rest.
+// Start-up: its entry, the configuration file, and the rest after the drop
+// file. While the drop file is chosen and read, start-up stands at the
+// number of the format's registry row.
 inline constexpr int16_t kDoorInit = 9907;
 inline constexpr int16_t kConfigFile = 10;
-inline constexpr int16_t kChosePcboardSys = 11;
-inline constexpr int16_t kChoseUsersSys = 12;
-inline constexpr int16_t kChoseDoorSys = 13;
-inline constexpr int16_t kChoseCallinfoBbs = 14;
-inline constexpr int16_t kChoseDorinfoDef = 16;
-inline constexpr int16_t kChoseSfdoorsDat = 17;
-inline constexpr int16_t kChoseUserinfoDat = 18;
-inline constexpr int16_t kChoseGtuserOrTribbs = 19;
-inline constexpr int16_t kChoseDoor32Sys = 23;
 inline constexpr int16_t kDoorInitRest = 21;
 
-// The drop-file readers' own numbers (each checks its file under it).
-inline constexpr int16_t kCallinfoBbsReader = 20;
-inline constexpr int16_t kDoorSysReader = 30;
-inline constexpr int16_t kDorinfoDefReader = 40;
+// The drop-file formats' own numbers (start-up's while a format is read,
+// a line file's reader and writer) stand in their rows of the drop-file
+// registry (dropfile/drop_registry.cpp), with what else each format is.
+// Here are those of the formats with routines of their own.
 inline constexpr int16_t kGtuserBbsReader = 45;
 inline constexpr int16_t kPcboardSysReader = 50;
 inline constexpr int16_t kPcboardDat = 60;              // both readers of the family
 inline constexpr int16_t kPcboardUsersFileReader = 70;  // type 1's users-file record
-inline constexpr int16_t kTribbsSysReader = 73;
-inline constexpr int16_t kUserinfoDatReader = 75;
 inline constexpr int16_t kUsersSysReader = 80;          // and the PCBOARD.SYS beside it
 inline constexpr int16_t kUsersSysUsersFile = 100;     // type 2's users-file record
 inline constexpr int16_t kUsersSysRecord = 110;        // the 258-byte record
 inline constexpr int16_t kUsersSysLongRecord = 112;    // the 285-byte record
-inline constexpr int16_t kSfdoorsDatReader = 120;
-inline constexpr int16_t kDoor32SysReader = 33;
-
-// The drop-file writers.
-inline constexpr int16_t kCallinfoBbsWriter = 22;
-inline constexpr int16_t kDoorSysWriter = 31;
-inline constexpr int16_t kDorinfoDefWriter = 41;
 inline constexpr int16_t kPcboardSysWriter = 51;  // PCBOARD.SYS and the log-off record
 inline constexpr int16_t kUsersFileWriter = 71;   // the users-file record, both types
 inline constexpr int16_t kCallerLogWriter = 72;   // the caller-log entry, both types
-inline constexpr int16_t kTribbsSysWriter = 74;
-inline constexpr int16_t kUserinfoDatWriter = 76;
 inline constexpr int16_t kUsersSysWriter = 81;
-inline constexpr int16_t kSfdoorsDatWriter = 121;
 
 // Entries of the framework's routines.
 inline constexpr int16_t kCheckCarrier = 9901;

@@ -179,7 +179,7 @@ class CallerAbuseInChat : public CallFixture, public ::testing::WithParamInterfa
     LocalSetWindow(1, 23);
     // 10:58, the door started eight minutes before.
     clock().Set(10, 58, 0);
-    ds.doorStartMinute = 10 * 60 + 50;
+    DoorStartedMinutesAgo(8);
     ds.loginMinute = ds.doorStartMinute;
     StatusLine();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "case_names.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "base/door_state.h"
 #include "display/status_line.h"
@@ -56,7 +57,7 @@ const std::vector<std::string> kFullFile = {
     "1",               // 36
 };
 
-const LineFormat kCallinfo{"callinfo.bbs", "CALLINFO.BBS", ReadCallinfoBbs, WriteCallinfoBbs,
+const LineFormat kCallinfo{"callinfo.bbs", "CALLINFO.BBS", DropFileType::CallinfoBbs,
                          &kFullFile};
 
 class CallinfoTest : public LineFileTest {
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CallinfoTest, MinutesUsedAreCountedFromTheLogonTime) {
-  ds.doorStartMinute = 14 * 60 + 5;
+  DoorStartedMinutesAgo(0);
   ReadLines(kFullFile);
   clock().AdvanceSeconds(20 * 60);
   ds.timeAdjust = -5;
@@ -292,7 +293,7 @@ TEST_F(CallinfoTest, ThirtyLineFileIsWrittenBackWithAll36) {
 TEST_F(CallinfoTest, LastLineWithoutItsLineEndIsRead) {
   WriteFile(kCallinfo.diskName, JoinLines({kFullFile.begin(), kFullFile.end() - 1}) + "1");
   ds.dropFilePath = kCallinfo.path;
-  ReadCallinfoBbs();
+  ReadDropFileAs(DropFileType::CallinfoBbs);
   EXPECT_EQ(ds.callInfoLine36, "1");
   ds.timeLeft = ds.timeLeftAtStart;
   EXPECT_EQ(WriteBack(), kFullFile);

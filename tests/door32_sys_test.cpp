@@ -9,7 +9,6 @@
 
 #include "base/door_state.h"
 #include "dropfile/drop_registry.h"
-#include "getsys/door32_sys.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
 #include "loopback_socket.h"
@@ -50,7 +49,7 @@ class Door32SysTest : public DoorTest {
   void Read(const std::vector<std::string>& lines) {
     WriteFile("door32.sys", JoinLf(lines));
     ds.dropFilePath = "DOOR32.SYS";
-    ReadDoor32Sys();
+    ReadDropFileAs(DropFileType::Door32Sys);
   }
   void WriteConfig() { WriteFile("kivo.cfg", JoinCrLf({"door32.sys", "Kivo BBS", "Sam", "Sysop"})); }
 };
@@ -156,7 +155,7 @@ TEST_F(Door32SysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
 
 TEST_F(Door32SysTest, MissingFileIsError53AtTheReader) {
   ds.dropFilePath = "DOOR32.SYS";
-  EXPECT_EQ(ExpectEnd([] { ReadDoor32Sys(); }), 0);
+  EXPECT_EQ(ExpectEnd([] { ReadDropFileAs(DropFileType::Door32Sys); }), 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR").rfind("Jambline: ERROR #  53  in Line 33  ON ", 0), 0u);
 }
 
@@ -167,7 +166,7 @@ TEST_F(Door32SysTest, ChosenByTheEndOfThePath) {
   EXPECT_EQ(DropFileTypeForPath("OOR32.SYS"), DropFileType::None);
   const DropFormat* row = DropFormatFor(DropFileType::Door32Sys);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->write, nullptr);
+  EXPECT_FALSE(row->writtenBack);
   EXPECT_GT(static_cast<int>(row->type), static_cast<int>(DropFileType::TribbsSys));
 }
 

@@ -165,7 +165,7 @@ TEST_F(DoorInitTest, LocalRunTakesTheDefaultsAndTheInitialValues) {
 
   EXPECT_EQ(ds.timeAdjust, 0);
   EXPECT_EQ(ds.doorStartMinute, 547);
-  EXPECT_EQ(ds.lastActivity, 9 * 3600 + 7 * 60 + 5);
+  EXPECT_EQ(ds.lastActivity, SteadySeconds());
   EXPECT_EQ(ds.cursorKeyMode, 0);
   EXPECT_EQ(ds.exitOnCarrierLoss, 1);
   EXPECT_EQ(ds.carrierLost, 0);

@@ -13,6 +13,7 @@
 
 #include "base/door_state.h"
 #include "case_names.h"
+#include "dropfile/drop_registry.h"
 #include "line_file_test.h"
 #include "display/status_line.h"
 #include "getsys/door_sys_table.h"
@@ -88,7 +89,7 @@ class DoorSysTest : public DoorTest {
   void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
     WriteFile("DOOR.SYS", JoinLines(lines, end));
     ds.dropFilePath = "DOOR.SYS";
-    ReadDoorSys();
+    ReadDropFileAs(DropFileType::DoorSys);
   }
   // Reads kFullFile with one line replaced.
   void ReadWithLine(int line, const std::string& text) {
@@ -97,7 +98,7 @@ class DoorSysTest : public DoorTest {
     ReadLines(lines);
   }
   std::vector<std::string> WriteBack() {
-    WriteDoorSys();
+    WriteDropFileAs(DropFileType::DoorSys);
     return CrLfLines(ReadFile("DOOR.SYS"));
   }
 };
@@ -220,7 +221,7 @@ TEST_F(DoorSysTest, CtrlZInsideAFieldIsKeptAndTheFileWrittenBackWhole) {
 TEST_F(DoorSysTest, SysopGivenTimeReachesLine19ButNotLine18) {
   // The door started at 14:05 with 60 minutes; 12 minutes later the sysop
   // has given 5 more.
-  ds.doorStartMinute = 14 * 60 + 5;
+  DoorStartedMinutesAgo(0);
   ReadLines(kFullFile);
   clock().AdvanceSeconds(12 * 60);
   ds.timeAdjust = -5;
@@ -380,7 +381,7 @@ TEST_F(DoorSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
   WriteFile("DOOR.SYS", JoinLines(lines, "\r\n"));
   ds.dropFilePath = "DOOR.SYS";
   try {
-    ReadDoorSys();
+    ReadDropFileAs(DropFileType::DoorSys);
     FAIL() << "an out-of-range number was accepted";
   } catch (const DoorFailure& f) {
     EXPECT_EQ(f.errorNumber, 6);
@@ -392,11 +393,11 @@ TEST_F(DoorSysTest, LowerCaseFileFoundAndReplacedInPlace) {
   std::filesystem::create_directory(dir() / "node1");
   WriteFile("node1/door.sys", JoinLines(kFullFile, "\r\n"));
   ds.dropFilePath = "NODE1\\DOOR.SYS";
-  ReadDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
 
   ds.timeLeft = 33;
-  WriteDoorSys();
+  WriteDropFileAs(DropFileType::DoorSys);
   std::vector<std::string> expected = kFullFile;
   expected[18] = "33";
   EXPECT_EQ(ReadFile("node1/door.sys"), JoinLines(expected, "\r\n"));
@@ -421,7 +422,7 @@ TEST_F(DoorSysTest, FailedWriteLeavesTheOldFileWhole) {
     setrlimit(RLIMIT_FSIZE, &limit);
     int code = 100;
     try {
-      WriteDoorSys();
+      WriteDropFileAs(DropFileType::DoorSys);
     } catch (const DoorFailure& f) {
       code = f.errorNumber == 61 && f.location == 31 ? 0 : 101;
     } catch (...) {
@@ -443,7 +444,7 @@ TEST_F(DoorSysTest, KeepsPermissionsOfTheReplacedFile) {
   ReadLines(kFullFile);
   std::filesystem::permissions(dir() / "DOOR.SYS", std::filesystem::perms(0640));
   ds.timeLeft = 1;
-  WriteDoorSys();
+  WriteDropFileAs(DropFileType::DoorSys);
   EXPECT_EQ(std::filesystem::status(dir() / "DOOR.SYS").permissions(),
             std::filesystem::perms(0640));
 }
@@ -461,7 +462,7 @@ TEST_F(DoorSysTest, MissingFileReportsError53AtLocation30) {
       shownUntilMs = c.ElapsedMs();
     }
   };
-  EXPECT_EQ(ExpectEnd([] { ReadDoorSys(); }), 0);
+  EXPECT_EQ(ExpectEnd([] { ReadDropFileAs(DropFileType::DoorSys); }), 0);
   EXPECT_EQ(ds.dropFileType, DropFileType::DoorSys);
   EXPECT_EQ(shown, "Error reading System File!!");
   EXPECT_EQ(attr, 0x0C);  // light red on black

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "case_names.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "base/door_state.h"
 #include "line_file_test.h"
@@ -32,7 +33,7 @@ const std::vector<std::string> kFullFile = {
     "-1",                  // 13 optional
 };
 
-const LineFormat kDorinfo{"dorinfo2.def", "DORINFO2.DEF", ReadDorinfoDef, WriteDorinfoDef,
+const LineFormat kDorinfo{"dorinfo2.def", "DORINFO2.DEF", DropFileType::DorinfoDef,
                          &kFullFile};
 
 class DorinfoTest : public LineFileTest {
@@ -110,7 +111,7 @@ class DorinfoShortFile : public DorinfoTest, public ::testing::WithParamInterfac
 TEST_P(DorinfoShortFile, IsWrittenBackAsLongAsItCame) {
   WriteFile(kDorinfo.diskName, GetParam().content);
   ds.dropFilePath = kDorinfo.path;
-  ReadDorinfoDef();
+  ReadDropFileAs(DropFileType::DorinfoDef);
   ds.timeLeft = ds.timeLeftAtStart;
   const std::vector<std::string> twelve(kFullFile.begin(), kFullFile.begin() + 12);
   EXPECT_EQ(ds.optionalLastLine, "");
@@ -217,7 +218,7 @@ TEST_P(DorinfoNode, ComesFromTheName) {
   std::filesystem::create_directory(dir() / "node");
   WriteFile(std::string("node/") + GetParam().diskName, JoinLines(kFullFile));
   ds.dropFilePath = std::string("NODE\\") + GetParam().path;
-  ReadDorinfoDef();
+  ReadDropFileAs(DropFileType::DorinfoDef);
   EXPECT_EQ(ds.nodeNumber, GetParam().node);
 }
 

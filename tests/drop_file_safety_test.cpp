@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/door_state.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "putsys/drop_writers.h"
 #include "sample_door_sys.h"
@@ -62,7 +63,7 @@ class RefusedDropFile : public DoorTest, public ::testing::WithParamInterface<Re
       ds.dropFilePath = "DOOR.SYS";
       int result = kOtherEnd;
       try {
-        ReadDoorSys();
+        ReadDropFileAs(DropFileType::DoorSys);
         result = kReadAnyway;
       } catch (const DoorEnd& end) {
         result = end.exitCode == 0 && reported ? kRefused : kNoReport;
@@ -125,7 +126,7 @@ TEST_F(DropFileBounds, FileOfExactlyTheBoundIsRead) {
   content.resize(static_cast<size_t>(kMaxDropFileBytes), ' ');
   WriteFile("DOOR.SYS", content);
   ds.dropFilePath = "DOOR.SYS";
-  ReadDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
   EXPECT_EQ(ds.messagesLeft, 4);
 }
@@ -138,10 +139,10 @@ TEST_F(DropFileBounds, LinkedDropFileIsWrittenThroughAndStaysALink) {
   WriteFile("store/node1.sys", SampleDoorSys());
   std::filesystem::create_symlink("store/node1.sys", dir() / "DOOR.SYS");
   ds.dropFilePath = "DOOR.SYS";
-  ReadDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
   EXPECT_EQ(ds.userName, "JOHN Q PUBLIC");
   ds.timeLeft = 33;
-  WriteDoorSys();
+  WriteDropFileAs(DropFileType::DoorSys);
   EXPECT_TRUE(std::filesystem::is_symlink(dir() / "DOOR.SYS"));
   std::vector<std::string> expected = SampleDoorSysLines();
   expected[16] = "12-20-94";  // the date is written back with hyphens
@@ -164,11 +165,11 @@ std::set<std::string> Entries(const std::filesystem::path& dir) {
 TEST_F(DropFileBounds, KilledWriteBacksLeaveTheFileWholeAndAtMostOneTemporaryFile) {
   WriteFile("DOOR.SYS", SampleDoorSys());
   ds.dropFilePath = "DOOR.SYS";
-  ReadDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
   std::set<std::string> versions{SampleDoorSys()};
   for (int16_t left : {int16_t{21}, int16_t{42}}) {
     ds.timeLeft = left;
-    WriteDoorSys();
+    WriteDropFileAs(DropFileType::DoorSys);
     versions.insert(ReadFile("DOOR.SYS"));
   }
   ASSERT_EQ(versions.size(), 3u);
@@ -184,7 +185,7 @@ TEST_F(DropFileBounds, KilledWriteBacksLeaveTheFileWholeAndAtMostOneTemporaryFil
       for (int16_t n = 0;; ++n) {
         ds.timeLeft = n % 2 == 0 ? 21 : 42;
         try {
-          WriteDoorSys();
+          WriteDropFileAs(DropFileType::DoorSys);
         } catch (...) {
           _exit(1);
         }
@@ -206,7 +207,7 @@ TEST_F(DropFileBounds, KilledWriteBacksLeaveTheFileWholeAndAtMostOneTemporaryFil
   std::cout << leftBehind << " of " << kKills << " kills left a temporary file\n";
 
   ds.timeLeft = 42;
-  WriteDoorSys();
+  WriteDropFileAs(DropFileType::DoorSys);
   EXPECT_EQ(Entries(dir()), std::set<std::string>{"DOOR.SYS"});
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,18 +130,62 @@ TEST(DropFileTypeTest, ChoosesByTheEndOfTheUpperCasedPath) {
   }
 }
 
-// A row that a name can choose but that has no reader would crash the first
-// call that names such a file.
-TEST(DropFileTypeTest, EveryRowANameCanChooseHasAReader) {
+// A row that a name can choose but that can read nothing would crash the
+// first call that names such a file; a row written back needs a writer.
+TEST(DropFileTypeTest, EveryRowANameCanChooseCanReadAndWriteBack) {
   for (const DropFormat& row : DropFormats()) {
     if (row.test == NameTest::Never) continue;
-    EXPECT_NE(row.read, nullptr) << row.shown;
+    EXPECT_TRUE(Readable(row)) << row.shown;
+    if (row.lines.table.empty()) {
+      EXPECT_EQ(row.writtenBack, row.write != nullptr) << row.shown;
+      continue;
+    }
+    EXPECT_EQ(row.read, nullptr) << row.shown;
+    EXPECT_EQ(row.write, nullptr) << row.shown;
+    EXPECT_NE(row.lines.readerLocation, 0) << row.shown;
+    if (row.writtenBack) EXPECT_NE(row.lines.writerLocation, 0) << row.shown;
+    for (const DropLine& line : row.lines.table) {
+      EXPECT_NE(line.codec.read, nullptr) << row.shown << " line " << line.line;
+      if (row.writtenBack) EXPECT_NE(line.codec.write, nullptr) << row.shown << " line " << line.line;
+    }
+  }
+}
+
+// The error file names where a failure happened, so no two line files'
+// readers or writers report the same number.
+TEST(DropFileTypeTest, LineFilesReportTheirOwnLocations) {
+  std::map<int16_t, std::string> seen;
+  for (const DropFormat& row : DropFormats()) {
+    for (const int16_t at : {row.lines.readerLocation, row.lines.writerLocation}) {
+      if (at == 0) continue;
+      const auto [it, added] = seen.emplace(at, std::string(row.shown));
+      EXPECT_TRUE(added) << at << ": " << row.shown << " and " << it->second;
+    }
   }
 }
 
 // ---- line reading and conversions ----
 
 class DropRulesTest : public DoorTest {};
+
+// Every line file is read by the one reader, which counts the lines the
+// file held (the DOOR.SYS write-back never writes fewer). Readers that once
+// copied its steps by hand, CALLINFO.BBS, SFDOORS.DAT and DOOR32.SYS, left
+// the count at 0.
+TEST_F(DropRulesTest, EveryLineFileReaderCountsTheLinesTheFileHeld) {
+  for (const DropFormat& row : DropFormats()) {
+    if (row.lines.table.empty()) continue;
+    std::string name(row.shown);
+    for (char& ch : name)
+      if (ch == 'x') ch = '1';
+    ResetDoorState();
+    WriteFile(name, "A\nB\nC\n");
+    ds.dropFilePath = name;
+    ReadDropFileAs(row.type);
+    EXPECT_EQ(ds.dropFileType, row.type) << row.shown;
+    EXPECT_EQ(ds.dropFileLines, 3) << row.shown;
+  }
+}
 
 TEST_F(DropRulesTest, ReadDropLinesPadsTrimsAndStopsAtCount) {
   WriteFile("DROP.TXT", "  one  \r\ntwo\n\t three\t\r\n\r\nfive\r\nsix\r\n");
@@ -367,9 +412,8 @@ TEST_F(WriteBackTest, SettledLinesReadBackAsTheLinesWritten) {
     const char* file;
   };
   // A format of three lines whose third is written only when not empty.
-  const DropLineCount optionalThird = [](const std::vector<std::string>& lines) -> size_t {
-    return lines.size() < 3 || lines[2].empty() ? 2 : 3;
-  };
+  // The third line is optional: the file ends after the second without it.
+  const WrittenLines optionalThird{.endsAtEmptyFrom = 3, .endsAtEmptyTo = 3, .keepsLinesRead = false};
   const Case cases[] = {
       {{"a", "b \x1a"}, true, "a\r\nb\r\n"},
       {{"a", "b \x1a"}, false, "a\r\nb \r\n"},

@@ -13,6 +13,7 @@
 #include "console/ansi_interpreter.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "input_fixture.h"
 #include "jmblin/file_display.h"
@@ -73,7 +74,7 @@ TEST_F(HostileCallTest, DamagedDropFilesAreReadOrRefusedNeverCrash) {
     WriteFile("DOOR.SYS", Noise(rng, 1 + static_cast<size_t>(round) * 40));
     ds.dropFilePath = "DOOR.SYS";
     try {
-      ReadDoorSys();
+      ReadDropFileAs(DropFileType::DoorSys);
     } catch (const DoorFailure& failure) {
       // A number too large for its field is the one failure a damaged
       // DOOR.SYS may raise.

@@ -19,7 +19,7 @@ class CallFixture : public DoorTest {
     DoorTest::SetUp();
     ds.timeLeftAtStart = 60;
     ds.timeLeft = 60;
-    ds.doorStartMinute = 14 * 60 + 5;
+    DoorStartedMinutesAgo(0);  // 14:05
     ds.loginMinute = 14 * 60 + 5;
     ds.inactivityLimit = 300;
     ds.exitOnCarrierLoss = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/door_state.h"
+#include "console/ansi_interpreter.h"
 #include "console/console.h"
 #include "input_fixture.h"
 #include "jmblin/input.h"
@@ -79,7 +80,8 @@ TEST_F(GetInputTest, NegativeTimeOutCountsAsItsSize) {
 TEST_F(GetInputTest, TimeOutRunsOnAcrossMidnight) {
   LocalStay();
   clock().Set(23, 59, 58);
-  ds.doorStartMinute = ds.loginMinute = 23 * 60 + 59;
+  DoorStartedMinutesAgo(0);
+  ds.loginMinute = 23 * 60 + 59;
   GetInput({.maxLen = 10, .timeout = 5, .echoFg = 0, .autoReturn = true, .promptFg = 0});
   EXPECT_EQ(ds.lastInput, "-1");
   EXPECT_EQ(clock().ElapsedMs(), 6000);
@@ -113,9 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 0, "a{z"},
         TypedCase{"HighCharactersIgnored", "a\x80\xe9\xffz\r", 0, 0, "az"},
         TypedCase{"HighCharactersAllowed", "a\xe9z\r", 0, 1, "a\xe9z"},
-        TypedCase{"DeleteIsAnOrdinaryCharacter", "a\x7f\r", 0, 0, "a\x7f"},
         TypedCase{"BackspaceEditsTheLine", "abc\b\bx\r", 0, 0, "ax"},
+        TypedCase{"DeleteEditsTheLineLikeBackspace", "Waitt\x7f a sec\r", 0, 0, "Wait a sec"},
+        TypedCase{"DeleteAndBackspaceMixed", "abcd\x7f\b\x7fx\r", 0, 0, "ax"},
         TypedCase{"BackspaceOnAnEmptyLineDoesNothing", "\b\bab\r", 0, 0, "ab"},
+        TypedCase{"DeleteOnAnEmptyLineDoesNothing", "\x7f\x7f" "ab\r", 0, 0, "ab"},
         TypedCase{"StarDroppedInFossilMode", "*a*b*\r", 1, 0, "ab"},
         TypedCase{"StarKeptWithoutFossil", "*a\r", 0, 0, "*a"},
         TypedCase{"CursorLettersAreLettersInMode0", "HPKM\r", 0, 0, "HPKM"}),
@@ -137,8 +141,8 @@ TEST_F(GetInputTest, EchoIsRawSoColourCodesAreTypedLiterally) {
   EXPECT_EQ(ds.rawOutput, 0);
 }
 
-// The seconds of the day of 14:05:09 plus s.
-int32_t At(int s) { return 14 * 3600 + 5 * 60 + 9 + s; }
+// The steady clock's second s seconds after the test began.
+int32_t At(int s) { return static_cast<int32_t>(ManualClock::kSteadyStartMs / 1000 + s); }
 
 struct ActivityCase {
   const char* name;
@@ -167,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, Activity,
     ::testing::Values(
         ActivityCase{"CallerBackspaceAndControl", {{2, "\b"}, {4, "\x01"}, {6, "\r"}}, {}, At(0)},
+        ActivityCase{"CallerDelete", {{2, "\x7f"}, {6, "\r"}}, {}, At(0)},
         ActivityCase{"CallerPrintable", {{2, "a"}, {4, "\x02"}, {6, "\r"}}, {}, At(2)},
         ActivityCase{"CallerHighCharacterIgnored", {{2, "\xe9"}, {6, "\r"}}, {}, At(0)},
         ActivityCase{"LocalControlKey", {{6, "\r"}}, {{3, "\x01"}}, At(3)},
@@ -180,6 +185,42 @@ TEST_F(GetInputTest, RefusedCharacterIsActivity) {
   GetInput({.maxLen = 1, .echoFg = 10, .promptFg = 11, .echo = true});
   EXPECT_EQ(ds.lastInput, "a");
   EXPECT_EQ(ds.lastActivity, At(3));
+}
+
+// Either side's erase key, 8 or DEL, takes the echoed character back on
+// both screens (a local DEL comes from a node console watcher that sends the
+// terminal's byte as it is).
+TEST_F(GetInputTest, EraseKeysTakeBackTheEchoedCharacterOnBothScreens) {
+  struct EraseCase {
+    const char* name;
+    std::string remote;
+    std::string local;
+  };
+  const EraseCase cases[] = {{"caller's backspace", "\b", ""},
+                             {"caller's DEL", "\x7f", ""},
+                             {"local backspace", "", "\b"},
+                             {"local DEL", "", "\x7f"}};
+  for (const EraseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    TestLink& link = Caller();
+    ds.cursorRow = 5;
+    ds.cursorCol = 1;
+    Script({{1, CallerTypes("ab")},
+        {2, c.remote.empty() ? SysopPresses(c.local) : CallerTypes(c.remote)},
+        {3, CallerTypes("c\r")}});
+    GetInput({.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true});
+    EXPECT_EQ(ds.lastInput, "ac");
+    EXPECT_EQ(ScreenText(5, 1, 3), "ac ");
+    EXPECT_EQ(Occurrences(link.sent, "\b \b"), 1);
+    EXPECT_EQ(link.sent.find('\x7f'), std::string::npos);
+    ScreenModel caller;
+    AnsiInterpreter terminal(caller);
+    terminal.Feed(link.sent);
+    EXPECT_EQ(caller.At(5, 2).ch, 'c');
+    EXPECT_EQ(caller.At(5, 3).ch, ' ');
+  }
 }
 
 TEST_F(GetInputTest, LocalKeysAreTypedToo) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/door_state.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/line_fields.h"
 #include "support/door_test.h"
 
@@ -99,13 +100,16 @@ inline std::vector<std::string> FileNamesIn(const std::filesystem::path& dir) {
 }
 
 // One line format under test: the name on disk, the path the door is given,
-// its reader and writer, and a full file as the board writes it.
+// its type (read and written through its registry row), and a full file as
+// the board writes it.
 struct LineFormat {
   const char* diskName;  // as the board wrote it, e.g. "dorinfo1.def"
   const char* path;      // as the door holds it, upper-cased
-  void (*read)();
-  void (*write)();
+  DropFileType type;
   const std::vector<std::string>* fullFile;
+  // What start-up reads before the format (USERINFO.DAT's DOOR.SYS beside
+  // it); nullptr: nothing.
+  void (*readFirst)() = nullptr;
 };
 
 class LineFileTest : public DoorTest {
@@ -116,7 +120,8 @@ class LineFileTest : public DoorTest {
   void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\n") {
     WriteFile(format_.diskName, JoinLines(lines, end));
     ds.dropFilePath = format_.path;
-    format_.read();
+    if (format_.readFirst != nullptr) format_.readFirst();
+    ReadDropFileAs(format_.type);
   }
   // Reads the full file with some lines replaced.
   void ReadWith(const std::map<int, std::string>& changes) {
@@ -138,7 +143,7 @@ class LineFileTest : public DoorTest {
   }
   // Runs the writer and returns the lines it left in the board's file.
   std::vector<std::string> WriteBack() {
-    format_.write();
+    WriteDropFileAs(format_.type);
     return CrLfLines(ReadFile(format_.diskName));
   }
   // Reads the full file, makes the call's changes (the time left as at the

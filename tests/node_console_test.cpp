@@ -177,8 +177,8 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
   ds.nodeNumber = 3;
   ds.userName = "DANA WHITFIELD";
   ds.timeLeftAtStart = 60;
-  ds.doorStartMinute = 14 * 60 + 5;
-  ds.lastActivity = SecondsOfDay() - 12;
+  DoorStartedMinutesAgo(0);
+  ds.lastActivity = SteadySeconds() - 12;
   ASSERT_TRUE(NodeConsoleOpen(3));
   TestWatcher watcher(SocketPath(3));
   watcher.Hello(Mode::List);
@@ -197,7 +197,7 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
 TEST_F(NodeConsoleTest, TheTypistsKeysGoThroughTheInputAndTheSysopKeys) {
   RemoteAnsiCaller();
   ds.timeLeftAtStart = 60;
-  ds.doorStartMinute = 14 * 60 + 5;
+  DoorStartedMinutesAgo(0);
   ds.timeLeft = 60;
   ASSERT_TRUE(NodeConsoleOpen(1));
   auto typist = Attached(Mode::Type);
@@ -449,6 +449,50 @@ TEST_F(NodeConsoleDirectoryTest, OnlyTheUsersOwnClosedDirectoryIsUsed) {
   }
   EXPECT_NE(CheckDirectory(base + "/target", false, geteuid() + 1), "");
   EXPECT_EQ(CheckDirectory(base + "/target", false, std::nullopt), "");
+}
+
+// Where the watcher looks: only its own user's closed directory, unless
+// the sysop named the directory and the watcher is root.
+TEST_F(NodeConsoleDirectoryTest, TheWatcherTrustsOnlyItsOwnClosedDirectoryUnlessRootNamedIt) {
+  const std::string base = dir().string();
+  mkdir((base + "/own").c_str(), 0700);
+  mkdir((base + "/open").c_str(), 0700);
+  chmod((base + "/open").c_str(), 0755);
+  mkdir((base + "/target").c_str(), 0700);
+  symlink((base + "/target").c_str(), (base + "/link").c_str());
+  mkdir((base + "/other").c_str(), 0700);
+  const bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(chown((base + "/other").c_str(), 65534, 65534), 0);
+  const struct {
+    std::string dir;
+    bool named;
+    bool ok;
+    const char* why;
+  } cases[] = {
+      {base + "/own", false, true, ""},
+      {base + "/own", true, true, ""},
+      {base + "/open", true, false, "is open to others (mode 0755"},
+      {base + "/link", true, false, "it is not a directory"},
+      {base + "/other", false, !root, "it is owned by uid 65534"},
+      {base + "/other", true, true, ""},
+  };
+  for (const auto& c : cases) {
+    uid_t owner = 12345;
+    bool missing = true;
+    const std::string problem = CheckWatchedDirectory(c.dir, c.named, owner, missing);
+    EXPECT_FALSE(missing) << c.dir;
+    EXPECT_EQ(problem.empty(), c.ok) << c.dir << (c.named ? " named: " : ": ") << problem;
+    if (c.ok) {
+      EXPECT_EQ(owner, root && c.dir.ends_with("other") ? 65534u : geteuid()) << c.dir;
+    } else {
+      EXPECT_NE(problem.find("refused " + c.dir + ": "), std::string::npos) << problem;
+      EXPECT_NE(problem.find(c.why), std::string::npos) << problem;
+    }
+  }
+  uid_t owner = 0;
+  bool missing = false;
+  EXPECT_NE(CheckWatchedDirectory(base + "/missing", false, owner, missing), "");
+  EXPECT_TRUE(missing);
 }
 
 TEST_F(NodeConsoleDirectoryTest, SocketNamesGiveTheirNodes) {

@@ -38,9 +38,9 @@ class PageSequenceTest : public DoorTest {
     ds.timeLeftAtStart = 60;
     ds.timeLeft = 60;
     ds.loginMinute = 14 * 60 + 5;
-    ds.doorStartMinute = 14 * 60 + 5;
+    DoorStartedMinutesAgo(0);  // 14:05
     ds.inactivityLimit = 180;
-    ds.lastActivity = SecondsOfDay();
+    ds.lastActivity = SteadySeconds();
   }
 
   void MakePages(const std::vector<int>& numbers) {

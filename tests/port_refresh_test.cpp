@@ -78,7 +78,7 @@ class PortRefreshTest : public DoorTest {
     ds.exitOnCarrierLoss = 1;
     ds.linkOpened = 1;
     ds.screenDisplay = 0;
-    ds.lastActivity = SecondsOfDay() - 51;
+    ds.lastActivity = SteadySeconds() - 51;
   }
 
   // Types into the line while the refresh waits with the link closed, and

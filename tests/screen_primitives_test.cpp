@@ -22,7 +22,7 @@ class ScreenPrimitivesTest : public DoorTest {
     link_ = &RemoteAnsiCaller();
     LocalSetWindow(1, 23);
     ds.timeLeftAtStart = 60;
-    ds.doorStartMinute = 14 * 60;
+    DoorStartedMinutesAgo(5);  // 14:00
     // Something on every row, so a clear shows.
     for (int r = 1; r <= 25; ++r) LocalPutCell(r, 40, 'x', 0x07);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "case_names.h"
+#include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "base/door_state.h"
 #include "line_file_test.h"
@@ -52,7 +53,7 @@ const std::vector<std::string> kFullFile = {
     "0",               // 33 optional
 };
 
-const LineFormat kSfdoors{"sfdoors.dat", "SFDOORS.DAT", ReadSfdoorsDat, WriteSfdoorsDat,
+const LineFormat kSfdoors{"sfdoors.dat", "SFDOORS.DAT", DropFileType::SfdoorsDat,
                          &kFullFile};
 
 class SfdoorsTest : public LineFileTest {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dropfile/drop_registry.h"
 #include "getsys/callinfo_bbs_table.h"
 #include "getsys/dorinfo_def_table.h"
 #include "getsys/drop_files.h"
@@ -185,16 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A number too big for its field: CALLINFO.BBS line 22 (times on),
         // DORINFOx.DEF line 12 (minutes) and SFDOORS.DAT line 24 (node) are
         // 16-bit.
-        FailureCase{"CallinfoOverflow", ReadCallinfoBbs, "CALLINFO.BBS",
+        FailureCase{"CallinfoOverflow", +[] { ReadDropFileAs(DropFileType::CallinfoBbs); }, "CALLINFO.BBS",
                     "A\n3\nX\n1\n1\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n40000\n", 6, 20},
-        FailureCase{"DorinfoOverflow", ReadDorinfoDef, "DORINFO1.DEF",
+        FailureCase{"DorinfoOverflow", +[] { ReadDropFileAs(DropFileType::DorinfoDef); }, "DORINFO1.DEF",
                     "B\nS\nO\nCOM1\n2400 BAUD\n0\nA\nB\nC\n1\n10\n99999\n", 6, 40},
-        FailureCase{"SfdoorsOverflow", ReadSfdoorsDat, "SFDOORS.DAT",
+        FailureCase{"SfdoorsOverflow", +[] { ReadDropFileAs(DropFileType::SfdoorsDat); }, "SFDOORS.DAT",
                     "1\nA\n\nA\n2400\n1\n10\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n70000\n", 6, 120},
         // The board's directory is gone when the door writes back.
-        FailureCase{"CallinfoWriter", WriteCallinfoBbs, "GONE\\CALLINFO.BBS", nullptr, 76, 22},
-        FailureCase{"DorinfoWriter", WriteDorinfoDef, "GONE\\DORINFO1.DEF", nullptr, 76, 41},
-        FailureCase{"SfdoorsWriter", WriteSfdoorsDat, "GONE\\SFDOORS.DAT", nullptr, 76, 121}),
+        FailureCase{"CallinfoWriter", +[] { WriteDropFileAs(DropFileType::CallinfoBbs); }, "GONE\\CALLINFO.BBS", nullptr, 76, 22},
+        FailureCase{"DorinfoWriter", +[] { WriteDropFileAs(DropFileType::DorinfoDef); }, "GONE\\DORINFO1.DEF", nullptr, 76, 41},
+        FailureCase{"SfdoorsWriter", +[] { WriteDropFileAs(DropFileType::SfdoorsDat); }, "GONE\\SFDOORS.DAT", nullptr, 76, 121}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A missing file is the shared check's report: error 53 at the reader's
@@ -210,9 +211,9 @@ class LineFormatMissing : public DoorTest {};
 
 TEST_F(LineFormatMissing, IsReportedAtTheReadersLocation) {
   const MissingCase cases[] = {
-      {ReadCallinfoBbs, "CALLINFO.BBS", DropFileType::CallinfoBbs, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT "},
-      {ReadDorinfoDef, "DORINFO1.DEF", DropFileType::DorinfoDef, "Jambline: ERROR #  53  in Line 40  ON 12-21-1994 AT "},
-      {ReadSfdoorsDat, "SFDOORS.DAT", DropFileType::SfdoorsDat, "Jambline: ERROR #  53  in Line 120  ON 12-21-1994 AT "},
+      {+[] { ReadDropFileAs(DropFileType::CallinfoBbs); }, "CALLINFO.BBS", DropFileType::CallinfoBbs, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT "},
+      {+[] { ReadDropFileAs(DropFileType::DorinfoDef); }, "DORINFO1.DEF", DropFileType::DorinfoDef, "Jambline: ERROR #  53  in Line 40  ON 12-21-1994 AT "},
+      {+[] { ReadDropFileAs(DropFileType::SfdoorsDat); }, "SFDOORS.DAT", DropFileType::SfdoorsDat, "Jambline: ERROR #  53  in Line 120  ON 12-21-1994 AT "},
   };
   for (const MissingCase& c : cases) {
     std::filesystem::remove(dir() / "JMBLIN.ERR");

@@ -36,7 +36,7 @@ class StatusLineTest : public DoorTest {
     ds.sysopNextFlag = "X";
     ds.loginTime = "13:50";
     ds.loginMinute = 13 * 60 + 50;
-    ds.doorStartMinute = 14 * 60;
+    DoorStartedMinutesAgo(5);  // 14:00
     ds.timeLeftAtStart = 60;
     ds.lastCallDate = "12-20-94";
     ds.securityLevel = 110;
@@ -145,7 +145,7 @@ class StatusLineMinutes : public StatusLineTest,
                           public ::testing::WithParamInterface<MinutesCase> {};
 
 TEST_P(StatusLineMinutes, RightAlignedToColumn73) {
-  ds.doorStartMinute = 14 * 60 + 5;  // no minutes in the door: timeLeft is the grant
+  DoorStartedMinutesAgo(0);  // no minutes in the door: timeLeft is the grant
   ds.timeLeftAtStart = GetParam().timeLeft;
   StatusLine();
   EXPECT_EQ(ScreenText(25, 69, 75), " " + GetParam().columns70to74 + "1");
@@ -187,8 +187,10 @@ class TimeAccountingCases : public StatusLineTest,
 
 TEST_P(TimeAccountingCases, MinutesOfTheCall) {
   const AccountingCase& a = GetParam();
-  clock().Set(a.hour, a.minute, 0);
-  ds.doorStartMinute = a.doorStart;
+  // The door started at the start of its minute; the time since then passes.
+  clock().Set(a.doorStart / 60 % 24, a.doorStart % 60, 0);
+  StartTimeAccounting();
+  clock().AdvanceSeconds(((a.hour * 60 + a.minute - a.doorStart) % 1440 + 1440) % 1440 * 60);
   ds.loginMinute = a.login;
   ds.timeLeftAtStart = a.grant;
   ds.timeAdjust = a.adjust;

@@ -33,7 +33,7 @@ class SysopChatTest : public CallFixture {
   // The clock at h:m:00 with the door started eight minutes before.
   void StartAt(int hour, int minute, int second = 0) {
     clock().Set(hour, minute, second);
-    ds.doorStartMinute = static_cast<int16_t>((hour * 60 + minute + 1440 - 8) % 1440);
+    DoorStartedMinutesAgo(8);
     ds.loginMinute = ds.doorStartMinute;
     StatusLine();
   }
@@ -102,6 +102,33 @@ TEST_F(SysopChatTest, BothSidesTypeIntoOneLineInLightGreen) {
   ReadLine();
   EXPECT_EQ(ds.lastInput, "ok");
   EXPECT_NE(link_->sent.find("Sysop CHAT ended at"), std::string::npos);
+}
+
+// The key most terminals send for Backspace is DEL: from the caller or from
+// the sysop it erases in the chat as at any prompt, on both screens.
+TEST_F(SysopChatTest, DeleteFromEitherSideErasesOnBothScreens) {
+  StartAt(10, 58);
+  Script({{1, SysopPresses(kF10)},
+      {2, CallerTypes("Waitt\x7f a sec\r")},
+      {3, SysopTypes("okk")},
+      {4, SysopPresses("\x7f")},
+      {5, SysopTypes("!\r")},
+      {6, [this] {
+         EXPECT_EQ(ScreenText(3, 1, 11), "Wait a sec ");
+         EXPECT_EQ(ScreenText(4, 1, 4), "ok! ");
+         ScreenModel caller;
+         AnsiInterpreter terminal(caller);
+         terminal.Feed(link_->sent);
+         for (int col = 1; col <= 11; ++col) {
+           EXPECT_EQ(caller.At(3, col).ch, LocalScreen().At(3, col).ch) << col;
+           EXPECT_EQ(caller.At(4, col).ch, LocalScreen().At(4, col).ch) << col;
+         }
+       }},
+      {8, SysopPresses("\x1b")},
+      {9, CallerTypes("\r")},
+      {10, CallerTypes("ok\r")}});
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "ok");
 }
 
 TEST_F(SysopChatTest, TheOldScreenCursorAndLineComeBack) {

@@ -35,7 +35,7 @@ class TimeWatchTest : public DoorTest {
   }
 
   // Makes the caller idle for the given seconds.
-  static void IdleFor(int32_t seconds) { ds.lastActivity = SecondsOfDay() - seconds; }
+  static void IdleFor(int32_t seconds) { ds.lastActivity = SteadySeconds() - seconds; }
 
   // Runs CheckTime; -1 when it returned, else the exit code of the end.
   static int Check() {
@@ -145,32 +145,52 @@ TEST_F(TimeWatchTest, UnsetActivityStampIsTakenAsNow) {
 
   EXPECT_EQ(Check(), -1);
 
-  EXPECT_EQ(ds.lastActivity, SecondsOfDay());
+  EXPECT_EQ(ds.lastActivity, SteadySeconds());
 }
 
 TEST_F(TimeWatchTest, IdleTimeRunsOnAcrossMidnight) {
   Caller();
   clock().Set(23, 59, 0);
-  ds.lastActivity = SecondsOfDay();
+  ds.lastActivity = SteadySeconds();
 
-  clock().Set(0, 2, 0);  // 180 s idle
+  clock().AdvanceSeconds(180);  // 00:02:00
   EXPECT_EQ(Check(), -1);
-  clock().Set(0, 2, 1);  // 181 s idle
+  clock().AdvanceSeconds(1);
   EXPECT_EQ(Check(), 0);
 }
 
-TEST_F(TimeWatchTest, ClockSetBackIsNotTakenForADayOfIdleness) {
+struct ClockStep {
+  const char* name;
+  int64_t stepMs;
+};
+
+void PrintTo(const ClockStep& c, std::ostream* os) { *os << c.name; }
+
+class ClockStepTest : public TimeWatchTest, public ::testing::WithParamInterface<ClockStep> {};
+
+// Setting the wall clock during the call, either way, is no idle time and
+// takes none away: the idle caller times out 181 s after the last key, by
+// the time that really passed.
+TEST_P(ClockStepTest, NeitherEndsTheCallNorKeepsAnIdleCallerOn) {
   Caller();
   clock().Set(2, 59, 50);
-  ds.lastActivity = SecondsOfDay();
+  ds.lastActivity = SteadySeconds();
 
-  clock().Set(2, 0, 10);  // the daylight-saving change sets the clock back
+  clock().AdvanceSeconds(20);
+  clock().StepWallMs(GetParam().stepMs);
   EXPECT_EQ(Check(), -1);
-  EXPECT_EQ(ds.lastActivity, SecondsOfDay());  // restamped at the new time
-
-  clock().Set(2, 3, 11);  // idle from the restamp on counts again: 181 s
+  clock().AdvanceSeconds(160);  // 180 s idle
+  EXPECT_EQ(Check(), -1);
+  clock().AdvanceSeconds(1);
   EXPECT_EQ(Check(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClockStepTest,
+                         ::testing::Values(ClockStep{"DaylightSavingEnds", -3600 * 1000},
+                                           ClockStep{"DaylightSavingStarts", 3600 * 1000},
+                                           ClockStep{"NtpStepsBack25s", -25 * 1000},
+                                           ClockStep{"NtpStepsForward25s", 25 * 1000}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct TimeLeftCase {
   int16_t timeLeft;

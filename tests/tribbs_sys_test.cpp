@@ -47,7 +47,7 @@ const std::vector<std::string> kFullFile = {
     "JANE SYSOP",        // 18 sysop's name
 };
 
-const LineFormat kTribbs{"tribbs.sys", "TRIBBS.SYS", ReadTribbsSys, WriteTribbsSys, &kFullFile};
+const LineFormat kTribbs{"tribbs.sys", "TRIBBS.SYS", DropFileType::TribbsSys, &kFullFile};
 
 class TribbsSysTest : public LineFileTest {
  protected:
@@ -238,7 +238,7 @@ TEST_F(TribbsSysTest, ShortFileReadsEmptyAndIsWrittenWhole) {
 
 TEST_F(TribbsSysTest, MissingFileReportsError53AtLocation73) {
   ds.dropFilePath = "TRIBBS.SYS";
-  EXPECT_EQ(RunDoor(+[] { ReadTribbsSys(); }), 0);
+  EXPECT_EQ(RunDoor(+[] { ReadDropFileAs(DropFileType::TribbsSys); }), 0);
   EXPECT_EQ(ds.dropFileType, DropFileType::TribbsSys);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
             "Jambline: ERROR #  53  in Line 73  ON 12-21-1994 AT 14:05:13\r\n");
@@ -253,7 +253,7 @@ TEST_F(TribbsSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
 TEST_F(TribbsSysTest, WriteThatFailsIsTrappedAtTheWritersLocation) {
   ReadLines(kFullFile);
   ds.dropFilePath = "NO-SUCH-DIR\\TRIBBS.SYS";
-  const DoorFailure failure = FailureOf([] { WriteTribbsSys(); });
+  const DoorFailure failure = FailureOf([] { WriteDropFileAs(DropFileType::TribbsSys); });
   EXPECT_NE(failure.errorNumber, 0);
   EXPECT_EQ(failure.location, 74);
 }

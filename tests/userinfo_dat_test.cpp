@@ -55,16 +55,20 @@ const std::string kDoorSysBeside = JoinLines(SampleDoorSysLines());
 
 // As start-up reads the two: the DOOR.SYS of the same directory first, then
 // USERINFO.DAT over it.
-void ReadAfterItsDoorSys() {
+void ReadItsDoorSys() {
   const std::string path = ds.dropFilePath;
   ds.dropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
-  ReadDoorSys();
+  ReadDropFileAs(DropFileType::DoorSys);
   ds.dropFilePath = path;
-  ReadUserinfoDat();
 }
 
-const LineFormat kUserinfo{"userinfo.dat", "USERINFO.DAT", ReadAfterItsDoorSys,
-                           WriteUserinfoDat, &kFullFile};
+void ReadAfterItsDoorSys() {
+  ReadItsDoorSys();
+  ReadDropFileAs(DropFileType::UserinfoDat);
+}
+
+const LineFormat kUserinfo{"userinfo.dat", "USERINFO.DAT", DropFileType::UserinfoDat, &kFullFile,
+                           ReadItsDoorSys};
 
 class UserinfoDatTest : public LineFileTest {
  protected:
@@ -259,7 +263,7 @@ TEST_F(UserinfoDatTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {
 TEST_F(UserinfoDatTest, WriteThatFailsIsTrappedAtTheWritersLocation) {
   ReadLines(kFullFile);
   ds.dropFilePath = "NO-SUCH-DIR\\USERINFO.DAT";
-  const DoorFailure failure = FailureOf([] { WriteUserinfoDat(); });
+  const DoorFailure failure = FailureOf([] { WriteDropFileAs(DropFileType::UserinfoDat); });
   EXPECT_NE(failure.errorNumber, 0);
   EXPECT_EQ(failure.location, 76);
 }

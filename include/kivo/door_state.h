@@ -107,7 +107,10 @@ struct DoorState {
   std::string loginTime;  // hh:mm
   int16_t loginMinute = 0;
   int16_t doorStartMinute = 0;
-  int32_t lastActivity = 0;  // second of the day
+  // The steady clock's reading (ms) when the wall clock's minute
+  // doorStartMinute began: the door's minutes are counted from it.
+  int64_t doorStartSteadyMs = 0;
+  int32_t lastActivity = 0;  // second of the steady clock (SteadySeconds)
   int16_t nowMinute = 0;
   int16_t minutesInDoor = 0;
   int16_t timeAdjust = 0;

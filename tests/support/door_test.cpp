@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "display/status_line.h"
 #include "jmblin/program_state.h"
 
 namespace door::test {
@@ -25,6 +26,12 @@ void DoorTest::TearDown() {
   std::filesystem::remove_all(dir_, ec);
   ResetProgramState();
   clock_ = nullptr;
+}
+
+void DoorTest::DoorStartedMinutesAgo(int minutes) {
+  StartTimeAccounting();
+  ds.doorStartMinute = static_cast<int16_t>((ds.doorStartMinute - minutes % 1440 + 1440) % 1440);
+  ds.doorStartSteadyMs -= int64_t{minutes} * 60000;
 }
 
 TestLink& DoorTest::OpenTestLink() { return UseTestLink(); }

@@ -37,6 +37,10 @@ class DoorTest : public ::testing::Test {
 
   // The manual clock installed for this test.
   ManualClock& clock() { return *clock_; }
+  // The door's start for the time accounting, as start-up takes it: at the
+  // beginning of the wall clock's minute that lies the given whole minutes
+  // before now, on both clocks.
+  static void DoorStartedMinutesAgo(int minutes = 0);
   ScriptedKeys& keys() { return TestKeys(); }
   // Opens the in-memory link as an ANSI colour caller's would be.
   TestLink& OpenTestLink();

@@ -50,6 +50,8 @@ DateTime ManualClock::Now() {
   return t;
 }
 
+int64_t ManualClock::SteadyMs() { return kSteadyStartMs + elapsedMs_; }
+
 bool ManualClock::WaitReadable(std::span<const int>, int ms) {
   if (ms > 0) AdvanceMs(ms);
   if (onWait) onWait(*this);

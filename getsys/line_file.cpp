@@ -1,4 +1,4 @@
-#include "getsys/line_fields.h"
+#include "getsys/line_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "base/door_state.h"
 #include "getsys/drop_files.h"
+#include "support/failure.h"
 
 namespace door {
 
@@ -27,13 +28,15 @@ std::vector<std::string> WriteTableLines(std::span<const DropLine> table, size_t
   return out;
 }
 
-void ReadLineFile(DropFileType type, int16_t location, std::span<const DropLine> table,
-                  bool trim) {
-  ds.dropFileType = type;
-  CheckDropFile(ds.dropFilePath, location);
+void ReadLineFile(const LineFile& format) {
+  TrapScope trap(format.readerLocation);
+  if (format.beforeLines != nullptr) format.beforeLines();
+  CheckDropFile(ds.dropFilePath, format.readerLocation);
   size_t present = 0;
-  ReadTableLines(table, ReadDropLines(ds.dropFilePath, table.size(), trim, &present));
+  ReadTableLines(format.table, ReadDropLines(ds.dropFilePath, format.table.size(),
+                                             format.trim == LineTrim::Blanks, &present));
   ds.dropFileLines = static_cast<int16_t>(present);
+  if (format.afterLines != nullptr) format.afterLines();
 }
 
 }  // namespace door
