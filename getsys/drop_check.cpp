@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/door_error.h"
+#include "base/door_state.h"
 #include "console/console.h"
 #include "getsys/drop_files.h"
 #include "support/dos_services.h"
@@ -13,14 +14,17 @@ void CheckDropFile(const std::string& path, int16_t location) {
   // A device or FIFO named as the drop file (a symlink to /dev/zero, say)
   // would never end or never arrive: refused like a file that is missing,
   // and never opened (opening some devices has effects of its own).
-  if (RegularFileReadable(path, kMaxDropFileBytes) && FileCanOpen(path) != 0) return;
+  std::string problem = RegularFileProblem(path, kMaxDropFileBytes);
+  if (problem.empty() && FileCanOpen(path) != 0) return;
+  if (problem.empty()) problem = PathProblem(ResolvePath(path), 0) + "cannot be opened";
+  if (!ds.dropFilePathContext.empty()) problem += " (" + ds.dropFilePathContext + ")";
   LocalClearScreen();
   LocalBeep();
   LocalColor(12, 0);
   LocalGotoXY(19, 20);
   LocalWrite("Error reading System File!!");
   DelayOrKey(4);
-  DoorError(ErrorNumber::FileNotFound, location);
+  DoorError(ErrorNumber::FileNotFound, location, problem);
 }
 
 }  // namespace door

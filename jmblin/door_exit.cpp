@@ -141,8 +141,10 @@ void DoorExit(std::string_view answer) {
   CarrierStepBoundary();
 
   if (ds.pendingError != 0) {
-    AppendErrorLine(ErrorLineShutdownForm(ds.pendingError, ds.pendingErrorLocation));
+    AppendErrorLine(WithDetail(ErrorLineShutdownForm(ds.pendingError, ds.pendingErrorLocation),
+                               ds.pendingErrorDetail));
     ds.pendingError = 0;
+    ds.pendingErrorDetail.clear();
   }
   CarrierStepBoundary();
 

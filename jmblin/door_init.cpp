@@ -22,6 +22,7 @@
 #include "jmblin/caller_link.h"
 #include "jmblin/caller_options.h"
 #include "jmblin/door_exit.h"
+#include "jmblin/drop_path_check.h"
 #include "jmblin/time_watch.h"
 #include "nodeconsole/node_console.h"
 #include "serial/serial.h"
@@ -143,11 +144,16 @@ void ApplyLocalDefaults() {
   EndWithoutShutdown();
 }
 
-// Reads the configuration file; lines 1 to 4 go into their fields. A file
-// that cannot be read, or one of fewer than four lines, is a trapped failure.
-ConfigLines ReadConfiguration(const std::string& path) {
+// Reads the configuration file; lines 1 to 4 go into their fields, and
+// line 1 as read into lineAsRead. A file that cannot be read, or one of
+// fewer than four lines, is a trapped failure.
+ConfigLines ReadConfiguration(const std::string& path, std::string& lineAsRead) {
   ConfigLines lines = SplitLines(ReadFileOrFail(path), 6);
-  if (lines.size() < 4) Fail(ErrorNumber::InputPastEnd);
+  if (lines.size() < 4) {
+    Fail(ErrorNumber::InputPastEnd,
+         PathProblem(ResolvePath(path), 0) + std::to_string(lines.size()) + " lines, fewer than 4");
+  }
+  lineAsRead = lines[0];
   for (size_t i = 0; i < 4; ++i) lines[i] = BlanksTrimmed(lines[i]);
   UpperCaseInPlace(lines[0]);
   ds.dropFilePath = lines[0];
@@ -157,18 +163,6 @@ ConfigLines ReadConfiguration(const std::string& path) {
   ds.sysopName = ds.sysopFirstName + " " + ds.sysopLastName;
   return lines;
 }
-
-struct Placeholder {
-  const char* text;
-  const char* variable;
-};
-
-constexpr Placeholder kPlaceholders[] = {
-    {"%PCBDRIVE%", "PCBDRIVE"},
-    {"%PCBDIR%", "PCBDIR"},
-    {"%PCBNODE%", "PCBNODE"},
-    {"%WCNODEID%", "WCNODEID"},
-};
 
 // Replaces the first occurrence of each placeholder, in the table's order.
 void ExpandPlaceholders(std::string& path) {
@@ -213,17 +207,36 @@ void RunReader(const DropFormat& format, const ConfigLines& config) {
   ReadDropFileAs(format.type);
 }
 
-// The text is the one sysops know, kept as it stands: it is no list of the
-// registry's rows (DOOR32.SYS, which came later, is not in it), so a new
-// format leaves it alone.
-[[noreturn]] void ConfigurationError() {
+// A drop-file path start-up cannot use. The text is the one sysops know,
+// kept as it stands: it is no list of the registry's rows (DOOR32.SYS, which
+// came later, is not in it), so a new format leaves it alone. Besides the
+// sysop's screen, which a node run without one never shows, the error file
+// gets a line naming the path and what is wrong with it, and a caller
+// already on the line is told.
+[[noreturn]] void ConfigurationError(const std::string& detail) {
   LocalBeep();
   LocalWrite("\r\n");
   LocalWrite("Configuration error!  You must specify the path to one of the following:\r\n");
   LocalWrite("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n");
   LocalWrite("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+  AppendErrorLine(WithDetail(ErrorLineTrapForm(NumberOf(ErrorNumber::BadFileName), CurrentLocation()), detail));
+  TellCallerOfError();
   Delay(3);
   EndWithoutShutdown();
+}
+
+// The socket the command line names, for a notice before start-up opens it.
+int32_t noticeSocket = -1;
+
+// Opens the link the command line names, only to tell the caller that the
+// door cannot run (start-up has not opened it yet).
+void OpenLinkForNotice() {
+  if (ds.useFossil == 1) {
+    int16_t answer = 0;
+    SerialOpen(ds.comPort, answer, 0, 0, 0, 3, 1);
+  } else if (noticeSocket >= 0) {
+    SerialOpenSocket(noticeSocket);
+  }
 }
 
 // The first name is the text before the first blank of the full name, when
@@ -238,6 +251,7 @@ void DeriveFirstName() {
 // driver that does not answer ends the door at once. A UTF-8 caller's
 // translation is on from the first byte.
 void OpenLink() {
+  SetNoticeLinkOpener(nullptr);
   ds.linkOpened = 1;
   SerialSetUtf8(ds.utf8Caller == 1);
   OpenCallerLink();
@@ -281,6 +295,13 @@ void DoorInit() {
   ConsoleStartView(LinkOnCommandLine(options) && ds.useFossil == 1 ? 0 : -1);
   CarrierStepBoundary();
 
+  // A caller waiting on a link the command line names hears of a start-up
+  // that fails before the link is opened.
+  if (LinkOnCommandLine(options)) {
+    noticeSocket = options.socket;
+    SetNoticeLinkOpener(OpenLinkForNotice);
+  }
+
   std::string configPath = ds.commandLine.substr(0, ds.commandLine.find(' '));
   if (CommandLineSaysLocal()) {
     ApplyLocalDefaults();
@@ -290,18 +311,26 @@ void DoorInit() {
     CarrierStepBoundary();
 
     scope.At(loc::kConfigFile);
-    ConfigLines config = ReadConfiguration(configPath);
+    std::string lineAsRead;
+    ConfigLines config = ReadConfiguration(configPath, lineAsRead);
     ExpandPlaceholders(ds.dropFilePath);
     CarrierStepBoundary();
 
+    // A control character (a NUL above all) would make the name the format
+    // is chosen by differ from the name the system opens.
+    if (HoldsControlCharacter(lineAsRead) || HoldsControlCharacter(ds.dropFilePath)) {
+      scope.At(loc::kDoorInitRest);
+      ConfigurationError(DropPathProblem(lineAsRead, ds.dropFilePath));
+    }
     // The format is chosen without regard to case: a placeholder's value is
     // not upper-cased, and Linux boards name their drop files in lower case
     // (a whole path such as /srv/bbs/temp/door.sys in PCBDIR).
     const DropFormat* format = DropFormatForPath(UpperCased(ds.dropFilePath));
     if (!format) {
       scope.At(loc::kDoorInitRest);
-      ConfigurationError();
+      ConfigurationError(DropPathProblem(lineAsRead, ds.dropFilePath));
     }
+    ds.dropFilePathContext = DropPathContext(lineAsRead, ds.dropFilePath);
     scope.At(format->chosenLocation);
     RunReader(*format, config);
     ApplyCommandLineSocket(options);
@@ -323,6 +352,7 @@ void DoorInit() {
   if (!ConsoleHasView()) NodeConsoleOpen(ds.nodeNumber);
   CarrierStepBoundary();
 
+  SetNoticeLinkOpener(nullptr);
   if (ds.localMode == 1) return;
   OpenLink();
   CarrierStepBoundary();

@@ -152,6 +152,14 @@ int RunDoorProgramOn(int argc, char** argv, const DoorIdentity& identity, const 
   // Every way out of the call ends at RunDoor: the watchers hear of it and
   // the node's socket goes.
   if (process) NodeConsoleClose();
+  // Someone who typed the bare name at a shell has just seen the banner go
+  // by without a word on what to type. A board always gives the door a
+  // configuration path, so no caller ever gets this line.
+  if (process && argc == 1 && isatty(STDERR_FILENO) == 1) {
+    const std::string c = CommandOf(identity);
+    (void)WriteAll(STDERR_FILENO, "usage: " + c + " CONFIG [options]; " + c + " --help
+");
+  }
   return code;
 }
 

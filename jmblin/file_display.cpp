@@ -95,6 +95,10 @@ void WaitForStopKey() {
       if (IsStopKey(SerialRead())) return;
     }
     if (!LocalReadKey().empty()) return;
+    // After a termination signal no wait lasts: with the link still up the
+    // carrier check above ends the call, without one (a local run, or a
+    // caller kept on locally) the page is over and the next step ends it.
+    if (!found && SerialTerminationSignalled() && (ds.localMode != 0 || !SerialIsOpen())) return;
     if (!found) WaitForInputOrNextSecond();
   }
 }

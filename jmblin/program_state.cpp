@@ -1,5 +1,6 @@
 #include "jmblin/program_state.h"
 
+#include "base/door_error.h"
 #include "base/door_state.h"
 #include "console/console.h"
 #include "nodeconsole/node_console.h"
@@ -20,6 +21,7 @@ void ResetProgramState() {
   SetExitCodeValue(0);
   SetDosVersionQuery(nullptr);
   SetCommandTail("");
+  SetNoticeLinkOpener(nullptr);
 }
 
 }  // namespace door

@@ -45,6 +45,8 @@ std::string CollectAnswer() {
     if (CursorReports(answer).size() >= 2 || answer.size() >= kMaxAnswerBytes) break;
     const int64_t waited = TheClock().SteadyMs() - start;
     if (waited >= kAnswerWaitMs) break;
+    // No answer comes over a line that is gone, and its waits end at once.
+    if (SerialCarrierLost() != 0) break;
     SerialWaitInput(-1, static_cast<int>(std::min<int64_t>(kWaitSliceMs, kAnswerWaitMs - waited)));
   }
   return answer;

@@ -6,14 +6,18 @@
 
 namespace door {
 
-// Stores the users-file fields into the record read at start-up and writes
-// it back in place as record userRecord, under a lock on that record only.
-// A security level or page length that is not a character code (0-255) is a
-// trapped failure, error 5, and nothing is written.
+// Under a lock on record userRecord only, takes that record as the users
+// file holds it now; when it still carries the caller's name as read at
+// start-up, stores the users-file fields into it and writes it back in
+// place. A record that is another caller's now, or lies past the end of the
+// file, is left alone: nothing is written to the file, and a trap-form line
+// with the record number (error 63) goes to the error file. A security level
+// or page length that is not a character code (0-255) is a trapped failure,
+// error 5, and nothing is written.
 void WriteUsersFileRecord();
 
-// Stores the PCBOARD.SYS fields that dropFileType writes into the record
-// read at start-up and writes it back as record 1 of PcboardSysPath().
+// Stores the PCBOARD.SYS fields that dropFileType writes into record 1 of
+// PcboardSysPath() as the file holds it now, and writes it back.
 void WritePcboardSysRecord();
 
 // After a log-off the BBS finds a PCBOARD.SYS without caller data: record 1

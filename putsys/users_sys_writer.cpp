@@ -33,9 +33,13 @@ void WriteUsersSys() {
   // was read, and nothing must be written over the BBS's file.
   if (length != kUsersSysShortLength && length != kUsersSysLongLength)
     Fail(ErrorNumber::IllegalFunctionCall);
+  // USERS.SYS as it is now, with the door's fields stored (bytes the file no
+  // longer holds from the record read at start-up).
   const std::span<uint8_t> record = std::span<uint8_t>(ds.usersSysRecord).first(length);
-  WriteRecordFields(kUsersSys, record, ds.dropFileType);
-  WriteRecordLocked(ds.dropFilePath, 1, record);
+  RewriteRecordLocked(ds.dropFilePath, 1, record, [](std::span<uint8_t> now, size_t) {
+    WriteRecordFields(kUsersSys, now, ds.dropFileType);
+    return true;
+  });
 }
 
 }  // namespace door

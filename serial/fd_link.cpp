@@ -11,6 +11,8 @@
 #include <chrono>
 #include <optional>
 
+#include "support/signal_wake.h"
+
 namespace door {
 namespace {
 
@@ -103,10 +105,12 @@ bool FdLink::Carrier() {
 
 bool FdLink::CarrierBeforeSend() { return !peerGone_ && in_ >= 0 && CarrierDetect(); }
 
+// A termination signal ends the wait as well (its wake descriptor), so a
+// hang-up during a held send is taken at once.
 bool FdLink::WaitWritable(int ms) {
-  pollfd p{out_, POLLOUT, 0};
-  int rc = poll(&p, 1, ms);
-  if (rc > 0 && (p.revents & kGoneEvents)) peerGone_ = true;
+  std::array<pollfd, 2> p{{{out_, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}}};
+  int rc = poll(p.data(), p[1].fd >= 0 ? 2 : 1, ms);
+  if (rc > 0 && (p[0].revents & kGoneEvents)) peerGone_ = true;
   return !peerGone_;
 }
 

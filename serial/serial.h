@@ -75,7 +75,8 @@ void SerialSend(std::string_view text);
 void SerialSetSendStallLimitMs(int ms);
 
 // Waits until the link or otherFd (the local keyboard; -1 for none) has input,
-// or timeoutMs passes, through the clock. True when input is waiting.
+// or timeoutMs passes, through the clock. True when input is waiting, or when
+// a termination signal has come (before the wait or during it).
 bool SerialWaitInput(int otherFd, int timeoutMs);
 // Descriptor of the link's input, -1 when none.
 int SerialInputFd();
@@ -127,7 +128,8 @@ void AsOneStep(Step&& step) {
 
 // Installs the termination signals SIGHUP, SIGTERM, SIGINT and SIGQUIT (each
 // marks the carrier lost, so the next send or wait raises the event and the
-// call ends through the quiet shutdown), and ignores SIGPIPE and SIGXFSZ (a
+// call ends through the quiet shutdown; the wait the door is in returns at
+// once, through support/signal_wake.h), and ignores SIGPIPE and SIGXFSZ (a
 // write past the file size limit fails as a full disk instead of killing the
 // door with the line left raw). main calls it once, before the view comes up,
 // so the view's library finds them taken and installs no handlers of its own.

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "serial/link_backend.h"
+#include "support/signal_wake.h"
 #include "support/start_signals.h"
 
 namespace door {
@@ -11,9 +12,11 @@ namespace {
 // The first termination signal's number; 0 while none has come.
 volatile std::sig_atomic_t terminationArrived = 0;
 
-// Only sets the flag: the link reads it at its next operation.
+// Sets the flag, which the link reads at its next operation, and wakes the
+// wait the door is in (or about to enter) so that the operation comes now.
 extern "C" void OnTermination(int signal) {
   if (terminationArrived == 0) terminationArrived = signal;
+  SignalWakeRaise();
 }
 
 // SIGHUP: the BBS hung up the terminal it gave us (or, in a local run, the
@@ -33,13 +36,17 @@ void Ignore(int signal) {
 
 bool HangupSignalled() { return terminationArrived != 0; }
 
-void ClearHangupSignal() { terminationArrived = 0; }
+void ClearHangupSignal() {
+  terminationArrived = 0;
+  SignalWakeClear();
+}
 
 bool SerialTerminationSignalled() { return HangupSignalled(); }
 
 int SerialTerminationSignal() { return terminationArrived; }
 
 void SerialInstallSignals() {
+  SignalWakeOpen();
   Ignore(SIGPIPE);
   Ignore(SIGXFSZ);
 

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <vector>
 
+#include "support/signal_wake.h"
+
 namespace door {
 
 // ---- the real clock ----
@@ -35,13 +37,19 @@ int64_t SystemClock::SteadyMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// The termination signals' wake descriptor is polled beside the caller's:
+// a hang-up ends the wait at once (as readable input: the caller looks at
+// its link and finds the carrier gone), whether it came before the wait or
+// during it.
 bool SystemClock::WaitReadable(std::span<const int> fds, int ms) {
   std::vector<pollfd> polled;
+  polled.reserve(fds.size() + 1);
   for (int fd : fds)
     if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
+  if (const int wake = SignalWakeFd(); wake >= 0) polled.push_back(pollfd{wake, POLLIN, 0});
   if (ms < 0) ms = 0;
-  // A signal (the hang-up, a resize) interrupts poll(); the wait goes on for
-  // the time that is left.
+  // Another signal (a resize) interrupts poll(); the wait goes on for the
+  // time that is left.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace door {
 
@@ -25,7 +26,9 @@ void TrapScope::At(int16_t location) { location_ = location; }
 
 int16_t CurrentLocation() { return innermost ? innermost->location_ : int16_t{0}; }
 
-void Fail(ErrorNumber errorNumber) { throw DoorFailure(NumberOf(errorNumber), CurrentLocation()); }
+void Fail(ErrorNumber errorNumber, std::string detail) {
+  throw DoorFailure(NumberOf(errorNumber), CurrentLocation(), std::move(detail));
+}
 
 // The door's table knows DOS's errors only; each system error is given the
 // entry a DOS program would have seen for the same trouble. Running out of

@@ -13,16 +13,21 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "support/error_numbers.h"
 
 namespace door {
 
-// A trapped failure: error number of the door's table and the location.
+// A trapped failure: error number of the door's table and the location,
+// and what it happened to where that is known (a file's path and the
+// system's reason), so the error file can say which file it was.
 struct DoorFailure : std::exception {
   int16_t errorNumber;
   int16_t location;
-  DoorFailure(int16_t number, int16_t where) : errorNumber(number), location(where) {}
+  std::string detail;
+  DoorFailure(int16_t number, int16_t where, std::string what = {})
+      : errorNumber(number), location(where), detail(std::move(what)) {}
   const char* what() const noexcept override { return "door failure"; }
 };
 
@@ -51,8 +56,10 @@ class TrapScope {
 // Location of the innermost armed scope (0 when none is armed).
 int16_t CurrentLocation();
 
-// Raises a failure with the given error number at the current location.
-[[noreturn]] void Fail(ErrorNumber errorNumber);
+// Raises a failure with the given error number at the current location;
+// detail says what it happened to ("PATH: reason"), empty when nothing
+// more is known.
+[[noreturn]] void Fail(ErrorNumber errorNumber, std::string detail = {});
 
 // The error number of the door's table for a system error (errno) value.
 ErrorNumber ErrorNumberFromErrno(int err);

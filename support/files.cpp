@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +9,10 @@
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/failure.h"
+#include "support/file_lock.h"
 
 namespace door {
 
@@ -88,12 +89,8 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int LockExclusive(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
+// The whole file, however far it grows, as the board's tools lock it.
+int LockExclusive(int fd) { return WaitForFileLock(fd, F_WRLCK, 0, 0); }
 
 // Reads the whole file; the system error when it cannot.
 std::optional<std::string> ReadAll(const std::string& path, int& err) {
@@ -165,16 +162,32 @@ void AppendUnderLock(std::string_view name, std::string_view header, std::string
   const std::string path = ResolvePath(name);
   Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
   if (fd.get() < 0) FailForPath(errno, path);
-  if (int err = LockExclusive(fd.get())) FailFromErrno(err);
+  if (int err = LockExclusive(fd.get())) FailForPath(err, path);
   std::string whole;
   if (!header.empty()) {
     struct stat st{};
-    if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
+    if (::fstat(fd.get(), &st) != 0) FailForPath(errno, path);
     if (st.st_size == 0) whole.append(header);
   }
   whole.append(bytes);
-  if (int err = WriteAll(fd.get(), whole)) FailFromErrno(err);
-  if (int err = fd.Close()) FailFromErrno(err);
+  if (int err = WriteAll(fd.get(), whole)) FailForPath(err, path);
+  if (int err = fd.Close()) FailForPath(err, path);
+}
+
+// What is wrong with a file that is not a bounded regular one, for the
+// error file.
+std::string BoundedProblem(Bounded kind, const std::string& path, int err, int64_t maxBytes) {
+  switch (kind) {
+    case Bounded::Ok:
+      return {};
+    case Bounded::CannotOpen:
+      return PathProblem(path, err);
+    case Bounded::NotRegular:
+      return PathProblem(path, 0) + "not a regular file";
+    case Bounded::TooLarge:
+      return PathProblem(path, 0) + "larger than " + std::to_string(maxBytes) + " bytes";
+  }
+  return {};
 }
 
 }  // namespace
@@ -245,7 +258,7 @@ std::optional<std::string> TryReadFile(std::string_view name) {
 
 std::string ReadFileOrFail(std::string_view name) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(ErrorNumber::BadFileName);
+  if (path.empty()) Fail(ErrorNumber::BadFileName, PathProblem(path, 0) + "no file name");
   int err = 0;
   auto data = ReadAll(path, err);
   if (!data) FailForPath(err, path);
@@ -253,28 +266,34 @@ std::string ReadFileOrFail(std::string_view name) {
 }
 
 bool RegularFileReadable(std::string_view name, int64_t maxBytes) {
+  return RegularFileProblem(name, maxBytes).empty();
+}
+
+std::string RegularFileProblem(std::string_view name, int64_t maxBytes) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) return false;
+  if (path.empty()) return PathProblem(path, 0) + "no file name";
   int fd = -1;
   int err = 0;
-  if (OpenBounded(path, maxBytes, fd, err) != Bounded::Ok) return false;
+  const Bounded kind = OpenBounded(path, maxBytes, fd, err);
+  if (kind != Bounded::Ok) return BoundedProblem(kind, path, err, maxBytes);
   ::close(fd);
-  return true;
+  return {};
 }
 
 std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
   const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(ErrorNumber::BadFileName);
+  if (path.empty()) Fail(ErrorNumber::BadFileName, PathProblem(path, 0) + "no file name");
   int raw = -1;
   int err = 0;
-  switch (OpenBounded(path, maxBytes, raw, err)) {
+  const Bounded kind = OpenBounded(path, maxBytes, raw, err);
+  switch (kind) {
     case Bounded::Ok:
       break;
     case Bounded::CannotOpen:
       FailForPath(err, path);
     case Bounded::NotRegular:
     case Bounded::TooLarge:
-      Fail(ErrorNumber::PathFileAccessError);
+      Fail(ErrorNumber::PathFileAccessError, BoundedProblem(kind, path, err, maxBytes));
   }
   Fd fd(raw);
   // The file may grow while it is read: one byte past the bound is enough
@@ -286,12 +305,13 @@ std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
     const ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, limit - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailFromErrno(errno);
+      FailForPath(errno, path);
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
   }
-  if (data.size() > static_cast<size_t>(maxBytes)) Fail(ErrorNumber::PathFileAccessError);
+  if (data.size() > static_cast<size_t>(maxBytes))
+    Fail(ErrorNumber::PathFileAccessError, BoundedProblem(Bounded::TooLarge, path, 0, maxBytes));
   return data;
 }
 
@@ -369,7 +389,10 @@ void ReplaceFileAtomically(std::string_view name, std::string_view content) {
 
   const std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".new";
   Fd fd(CreateTemporary(temp));
-  if (fd.get() < 0) FailForPath(errno, path);
+  if (fd.get() < 0) {
+    const int err = errno;
+    Fail(ErrorNumberForPath(err, path), PathProblem(path, 0) + "cannot create " + temp + ": " + std::strerror(err));
+  }
 
   int err = WriteAll(fd.get(), content);
   if (!err && ::fsync(fd.get()) != 0) err = errno;
@@ -415,7 +438,14 @@ ErrorNumber ErrorNumberForPath(int err, std::string_view resolvedPath) {
 }
 
 void FailForPath(int err, std::string_view resolvedPath) {
-  Fail(ErrorNumberForPath(err, resolvedPath));
+  Fail(ErrorNumberForPath(err, resolvedPath), PathProblem(resolvedPath, err));
+}
+
+std::string PathProblem(std::string_view path, int err) {
+  std::string text = path.empty() ? std::string("\"\"") : std::string(path);
+  text += ": ";
+  if (err != 0) text += std::strerror(err);
+  return text;
 }
 
 }  // namespace door

@@ -41,6 +41,10 @@ std::string ReadFileOrFail(std::string_view name);
 // maxBytes that can be opened for reading. A device or a FIFO is never
 // opened, so the answer never waits. Never throws.
 bool RegularFileReadable(std::string_view name, int64_t maxBytes);
+// Why the same test fails, for the error file: "PATH: reason" with the
+// resolved path (the system's reason, "not a regular file" or "larger than
+// N bytes"); empty when the file passes. Never throws.
+std::string RegularFileProblem(std::string_view name, int64_t maxBytes);
 // The whole of a regular file of at most maxBytes. A trapped failure when
 // it cannot be opened (the error number of the system error), and error 75
 // (Path/File access error) when it is not a regular file or is larger.
@@ -51,7 +55,9 @@ std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes);
 std::vector<std::string> SplitLines(std::string_view text, size_t maxLines = 0);
 
 // Appends bytes (normally one line with its CR LF) in one write under an
-// exclusive lock; creates the file when missing. Trapped failure on error.
+// exclusive lock on the whole file (support/file_lock.h: the fcntl lock a
+// board's tools take too); creates the file when missing. Trapped failure
+// on error.
 void AppendLocked(std::string_view name, std::string_view bytes);
 // As AppendLocked, but writes header first when the file is new or empty,
 // inside the same lock, so two nodes never both write the header.
@@ -76,7 +82,11 @@ int64_t FileSize(std::string_view name);
 // The error number for a system error met on a resolved path: a missing file
 // is "File not found", a missing directory on the way "Path not found".
 ErrorNumber ErrorNumberForPath(int err, std::string_view resolvedPath);
-// Raises the trapped failure for a system error met on a resolved path.
+// Raises the trapped failure for a system error met on a resolved path; the
+// failure names the path and the system's reason (PathProblem).
 [[noreturn]] void FailForPath(int err, std::string_view resolvedPath);
+// "PATH: " and the system's reason for err (nothing after the colon and
+// blank for 0, for the caller to add its own); an empty path shows as "".
+std::string PathProblem(std::string_view path, int err);
 
 }  // namespace door

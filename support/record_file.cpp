@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "support/failure.h"
+#include "support/file_lock.h"
 #include "support/files.h"
 
 namespace door {
@@ -14,7 +17,7 @@ namespace door {
 namespace {
 
 // Closes the descriptor when the routine that opened it leaves, failures
-// included (which also drops every lock this process holds on the file).
+// included (which also drops the lock taken through it).
 class RecordFd {
  public:
   explicit RecordFd(int fd) : fd_(fd) {}
@@ -40,7 +43,7 @@ class RecordFd {
 void RequireRegularIfPresent(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    Fail(ErrorNumber::PathFileAccessError);
+    Fail(ErrorNumber::PathFileAccessError, PathProblem(path, 0) + "not a regular file");
 }
 
 int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
@@ -51,23 +54,13 @@ int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    Fail(ErrorNumber::PathFileAccessError);
+    Fail(ErrorNumber::PathFileAccessError, PathProblem(path, 0) + "not a regular file");
   }
   return fd;
 }
 
-// Waits for a lock on length bytes from start (length 0: to the end of the
-// file, however far it grows). A signal while waiting (the BBS hanging up)
-// only raises the carrier-loss flag, so the wait goes on.
 void LockOrFail(int fd, short type, off_t start, off_t length) {
-  struct flock lock{};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
-  while (::fcntl(fd, F_SETLKW, &lock) != 0) {
-    if (errno != EINTR) FailFromErrno(errno);
-  }
+  if (const int err = WaitForFileLock(fd, type, start, length)) FailFromErrno(err);
 }
 
 off_t RecordOffset(int32_t number, size_t length) {
@@ -88,6 +81,23 @@ void WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
   }
 }
 
+// Reads into bytes from at on until they are full or the file ends; returns
+// how many bytes were read.
+size_t ReadUpTo(int fd, std::span<uint8_t> bytes, off_t at) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got,
+                              at + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
 }  // namespace
 
 bool RecordFileReadable(std::string_view name, int64_t minBytes) {
@@ -106,20 +116,10 @@ void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> 
   const off_t at = RecordOffset(number, record.size());
   RecordFd fd(OpenOrFail(path, O_RDONLY));
   LockOrFail(fd.get(), F_RDLCK, at, static_cast<off_t>(record.size()));
-  std::string bytes(record.size(), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::pread(fd.get(), bytes.data() + got, bytes.size() - got,
-                              at + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailFromErrno(errno);
-    }
-    if (n == 0) Fail(ErrorNumber::InputPastEnd);
-    got += static_cast<size_t>(n);
-  }
+  std::vector<uint8_t> bytes(record.size());
+  if (ReadUpTo(fd.get(), bytes, at) < bytes.size()) Fail(ErrorNumber::InputPastEnd);
   fd.CloseOrFail();
-  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(bytes[i]);
+  std::copy(bytes.begin(), bytes.end(), record.begin());
 }
 
 void WriteRecordLocked(std::string_view name, int32_t number, std::span<const uint8_t> record) {
@@ -132,20 +132,53 @@ void WriteRecordLocked(std::string_view name, int32_t number, std::span<const ui
   fd.CloseOrFail();
 }
 
+bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_t> record,
+                         const RecordUpdate& update) {
+  const std::string path = ResolvePath(name);
+  const off_t at = RecordOffset(number, record.size());
+  RecordFd fd(OpenOrFail(path, O_RDWR));
+  LockOrFail(fd.get(), F_WRLCK, at, static_cast<off_t>(record.size()));
+  std::vector<uint8_t> bytes(record.begin(), record.end());
+  const size_t held = ReadUpTo(fd.get(), bytes, at);
+  if (!update(std::span(bytes), held)) return false;
+  WriteAllAt(fd.get(), bytes, at);
+  if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
+  fd.CloseOrFail();
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  return true;
+}
+
 void AppendRecordsLocked(std::string_view name, size_t recordLength,
                          std::span<const std::string> records) {
   if (recordLength == 0) Fail(ErrorNumber::IllegalFunctionCall);  // no such record file
-  const std::string path = ResolvePath(name);
-  RecordFd fd(OpenOrFail(path, O_WRONLY | O_CREAT, 0644));
-  LockOrFail(fd.get(), F_WRLCK, 0, 0);
+  std::vector<uint8_t> entry;
   for (const std::string& record : records) {
     if (record.size() != recordLength) Fail(ErrorNumber::IllegalFunctionCall);  // our own fault
-    struct stat st{};
-    if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
-    const off_t whole = st.st_size / static_cast<off_t>(recordLength);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-    WriteAllAt(fd.get(), std::span(bytes, record.size()),
-               whole * static_cast<off_t>(recordLength));
+    entry.insert(entry.end(), record.begin(), record.end());
+  }
+  const std::string path = ResolvePath(name);
+  RecordFd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644));
+  LockOrFail(fd.get(), F_WRLCK, 0, 0);
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
+  const off_t before = st.st_size;
+  const off_t at = before / static_cast<off_t>(recordLength) * static_cast<off_t>(recordLength);
+  // The part of a record the log ends in is written over; kept here so that
+  // a failed entry can leave the log exactly as it was.
+  std::vector<uint8_t> tail(static_cast<size_t>(before - at));
+  tail.resize(ReadUpTo(fd.get(), tail, at));
+  // The whole entry in one write: a kill leaves all of it or none, and a disk
+  // that fills up part-way is cut back to the log as it was, so no reader of
+  // the log ever finds half an entry.
+  ssize_t n = -1;
+  do {
+    n = ::pwrite(fd.get(), entry.data(), entry.size(), at);
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(entry.size())) {
+    const int error = n < 0 ? errno : ENOSPC;
+    if (::ftruncate(fd.get(), before) == 0 && !tail.empty())
+      (void)::pwrite(fd.get(), tail.data(), tail.size(), at);
+    FailFromErrno(error);
   }
   if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
   fd.CloseOrFail();

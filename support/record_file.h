@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,12 +41,26 @@ void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> 
 // disk).
 void WriteRecordLocked(std::string_view name, int32_t number, std::span<const uint8_t> record);
 
+// Rewrites record `number` in place from what the file holds when it is
+// written, not from a copy read earlier: under an exclusive lock on the
+// record's bytes the record is read over record (as far as the file holds
+// it; bytes past the end of the file stay as given), then update(record,
+// held) stores what the caller owns into it and says whether it is to be
+// written at all; held is how many of the record's bytes the file holds.
+// Nothing is written when update says no or fails. Returns whether the
+// record was written. Failures as for WriteRecordLocked.
+using RecordUpdate = std::function<bool(std::span<uint8_t> record, size_t held)>;
+bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_t> record,
+                         const RecordUpdate& update);
+
 // Appends records of recordLength bytes each (every record must be that
-// long), creating the file when it is missing. Each goes at record number
-// (length / recordLength) + 1, the length taken again before each one, so a
-// log that ends in part of a record gets that part overwritten rather than
-// every later record shifted. One lock covers all of them, so another node's
-// records never come between them.
+// long), creating the file when it is missing, at record number
+// (length / recordLength) + 1, so a log that ends in part of a record gets
+// that part overwritten rather than every later record shifted. All of them
+// go out as one write under one lock on the whole file, so another node's
+// records never come between them and a kill never leaves some of them; a
+// write that fails part-way (a full disk) is undone, the file cut back to
+// its length before the entry, and then fails (61 for a full disk).
 void AppendRecordsLocked(std::string_view name, size_t recordLength,
                          std::span<const std::string> records);
 

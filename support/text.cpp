@@ -30,6 +30,31 @@ std::string LeadingBlanksRemoved(std::string_view text) {
   return first == std::string_view::npos ? std::string{} : std::string(text.substr(first));
 }
 
+bool HoldsControlCharacter(std::string_view text) {
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) return true;
+  }
+  return false;
+}
+
+std::string ControlsEscaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      out += "\\x";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string LogSafe(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

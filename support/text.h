@@ -19,5 +19,10 @@ std::string LeadingBlanksRemoved(std::string_view text);
 // send escape sequences to whoever views the log. The PC's characters from
 // 128 up are kept.
 std::string LogSafe(std::string_view text);
+// True when the text holds a control character (0-31 or 127).
+bool HoldsControlCharacter(std::string_view text);
+// A text shown as read where it may hold control characters: each of them
+// written as \xNN (two lower-case hex digits), every other byte as it is.
+std::string ControlsEscaped(std::string_view text);
 
 }  // namespace door

@@ -199,11 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigFailureTest,
     ::testing::Values(
         ConfigFailureCase{"Missing", std::nullopt,
-                          "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:09"},
+                          "Jambline: ERROR #  53  in Line 10  ON 12-21-1994 AT 14:05:09: "
+                          "KIVO.CFG: No such file or directory"},
         ConfigFailureCase{"ThreeLines", std::string("DOOR.SYS\r\nKivo BBS\r\nSam\r\n"),
-                          "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09"},
+                          "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09: "
+                          "kivo.cfg: 3 lines, fewer than 4"},
         ConfigFailureCase{"Empty", std::string(),
-                          "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09"}),
+                          "Jambline: ERROR #  62  in Line 10  ON 12-21-1994 AT 14:05:09: "
+                          "kivo.cfg: 0 lines, fewer than 4"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DoorInitTest, NoConfigurationPathShowsTheBannerAndEndsWithoutShutdown) {
@@ -217,11 +220,22 @@ TEST_F(DoorInitTest, NoConfigurationPathShowsTheBannerAndEndsWithoutShutdown) {
   EXPECT_EQ(clock().ElapsedMs(), 3000);
 }
 
-class UnknownDropFileTest : public DoorInitTest,
-                            public ::testing::WithParamInterface<const char*> {};
+struct UnknownDropFileCase {
+  const char* line1;
+  const char* detail;  // what the error line says after the trap form
+};
 
+void PrintTo(const UnknownDropFileCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.line1);
+}
+
+class UnknownDropFileTest : public DoorInitTest,
+                            public ::testing::WithParamInterface<UnknownDropFileCase> {};
+
+// The sysop's screen as it always was; the error file also says which path
+// was wrong, for the node that has no screen.
 TEST_P(UnknownDropFileTest, ShowsTheConfigurationErrorAndEndsWithoutShutdown) {
-  WriteConfig(GetParam());
+  WriteConfig(GetParam().line1);
   SetCommandTail("kivo.cfg");
   const int beeps = LocalBeepCount();
 
@@ -232,13 +246,138 @@ TEST_P(UnknownDropFileTest, ShowsTheConfigurationErrorAndEndsWithoutShutdown) {
   EXPECT_TRUE(ScreenShows("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));
   EXPECT_TRUE(ScreenShows("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"));
   EXPECT_EQ(LocalBeepCount(), beeps + 1);
-  EXPECT_FALSE(std::filesystem::exists(dir() / "JMBLIN.ERR"));
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), std::string("Jambline: ERROR #  64  in Line 21  ON 12-21-1994 AT 14:05:09: ") +
+                                        GetParam().detail + "\r\n");
   EXPECT_EQ(ds.dropFileType, DropFileType::None);
+  EXPECT_EQ(clock().ElapsedMs(), 3000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnknownDropFileTest,
-                         ::testing::Values("C:\\BBS\\CALLERS.TXT", "", "DOOR.SYSX"),
-                         [](const auto& p) { return CaseName(p.index, p.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnknownDropFileTest,
+    ::testing::Values(
+        UnknownDropFileCase{"C:\\BBS\\CALLERS.TXT",
+                            "C:\\BBS\\CALLERS.TXT: not the name of a drop file the door knows"},
+        UnknownDropFileCase{"", "\"\": not the name of a drop file the door knows"},
+        UnknownDropFileCase{"door.sysx", "DOOR.SYSX: not the name of a drop file the door knows"}),
+    [](const auto& p) { return CaseName(p.index, p.param.line1); });
+
+struct DropPathMistake {
+  const char* name;
+  const char* line1;
+  const char* pcbdir;  // nullptr: PCBDIR unset; "@" stands for the test's directory
+  const char* errorLine;
+};
+
+void PrintTo(const DropPathMistake& c, std::ostream* os) { *os << c.name; }
+
+class DropPathMistakeTest : public DoorInitTest,
+                            public ::testing::WithParamInterface<DropPathMistake> {
+ protected:
+  // The case's text with "@" made the test's directory.
+  std::string InDir(const char* text) const {
+    std::string s(text);
+    for (size_t at = s.find('@'); at != std::string::npos; at = s.find('@'))
+      s.replace(at, 1, dir().string());
+    return s;
+  }
+};
+
+// The mistakes a sysop makes setting a board up: each leaves a line in the
+// error file that names the path and what went wrong, and the caller on the
+// line the command line names is told before the door returns.
+TEST_P(DropPathMistakeTest, LeavesALineNamingThePathAndTellsTheCaller) {
+  const DropPathMistake& c = GetParam();
+  if (c.pcbdir) setenv("PCBDIR", InDir(c.pcbdir).c_str(), 1);
+  TestLink& link = UseTestLink();
+  WriteConfig(InDir(c.line1));
+  SetCommandTail("kivo.cfg /FD");
+
+  EXPECT_EQ(RunInit(), 0);
+
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), InDir(c.errorLine) + "\r\n");
+  EXPECT_NE(link.sent.find("\r\nSorry, the door stopped on an error; the sysop has been told.\r\n"),
+            std::string::npos)
+      << link.sent;
+  EXPECT_FALSE(SerialIsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, DropPathMistakeTest,
+    ::testing::Values(
+        DropPathMistake{"PcbdirUnset", "%PCBDIR%", nullptr,
+                        "Jambline: ERROR #  64  in Line 21  ON 12-21-1994 AT 14:05:09: \"\": "
+                        "not the name of a drop file the door knows "
+                        "(configured as \"%PCBDIR%\"; PCBDIR is not set)"},
+        DropPathMistake{"BoardPlaceholderLeft", "%PCBDIR%", "{dropFilePath}",
+                        "Jambline: ERROR #  64  in Line 21  ON 12-21-1994 AT 14:05:09: {dropFilePath}: "
+                        "not the name of a drop file the door knows (configured as \"%PCBDIR%\"; "
+                        "PCBDIR is \"{dropFilePath}\", a placeholder the board did not expand)"},
+        DropPathMistake{"ScriptValueUndefined", " %pcbdir% ", "undefined",
+                        "Jambline: ERROR #  64  in Line 21  ON 12-21-1994 AT 14:05:09: undefined: "
+                        "not the name of a drop file the door knows (configured as \" %pcbdir% \"; "
+                        "PCBDIR is \"undefined\", a placeholder the board did not expand)"},
+        DropPathMistake{"NoKnownEnding", "/srv/bbs/node1/door32.txt", nullptr,
+                        "Jambline: ERROR #  64  in Line 21  ON 12-21-1994 AT 14:05:09: "
+                        "/SRV/BBS/NODE1/DOOR32.TXT: not the name of a drop file the door knows"},
+        DropPathMistake{"DoorSysMissing", "%PCBDIR%", "@/node1/door.sys",
+                        "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:13: "
+                        "@/node1/door.sys: No such file or directory (configured as \"%PCBDIR%\")"},
+        DropPathMistake{"DirectoryUnset", "%PCBDIR%/door.sys", nullptr,
+                        "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:13: "
+                        "/DOOR.SYS: No such file or directory "
+                        "(configured as \"%PCBDIR%/door.sys\"; PCBDIR is not set)"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ControlCharacterCase {
+  const char* name;
+  std::string line1;
+  const char* detail;
+};
+
+void PrintTo(const ControlCharacterCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlCharacterTest : public DoorInitTest,
+                             public ::testing::WithParamInterface<ControlCharacterCase> {};
+
+// A NUL once chose the format by the text after it and opened the file
+// named before it: the board's DOOR.SYS came back as a DORINFO file. Any
+// control character in the drop-file line is a configuration error, and the
+// line as read is in the error file with the character escaped.
+TEST_P(ControlCharacterTest, InTheDropFileLineIsAConfigurationError) {
+  const ControlCharacterCase& c = GetParam();
+  const std::string board = SampleDoorSys({.port = "COM0"});
+  WriteFile("door.sys", board);
+  WriteConfig(c.line1);
+  SetCommandTail("kivo.cfg");
+
+  EXPECT_EQ(RunInit(), 0);
+
+  EXPECT_TRUE(ScreenShows("Configuration error!  You must specify the path to one of the following:"));
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), std::string("Jambline: ERROR #  64  in Line 21  ON 12-21-1994 AT 14:05:09: ") +
+                                        c.detail + "\r\n");
+  EXPECT_EQ(ds.dropFileType, DropFileType::None);
+  EXPECT_EQ(ReadFile("door.sys"), board);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ControlCharacterTest,
+    ::testing::Values(
+        ControlCharacterCase{"Nul", std::string("door.sys\0dorinfo1.def", 21),
+                             "DOOR.SYS\\x00DORINFO1.DEF: a control character in the drop-file path "
+                             "(line 1 as read \"door.sys\\x00dorinfo1.def\")"},
+        ControlCharacterCase{"NulAtTheEnd", std::string("door.sys\0", 9),
+                             "DOOR.SYS\\x00: a control character in the drop-file path "
+                             "(line 1 as read \"door.sys\\x00\")"},
+        ControlCharacterCase{"Escape", "\x1b[2Jdoor.sys",
+                             "\\x1b[2JDOOR.SYS: a control character in the drop-file path "
+                             "(line 1 as read \"\\x1b[2Jdoor.sys\")"},
+        ControlCharacterCase{"LoneCarriageReturn", "door.sys\rdorinfo1.def",
+                             "DOOR.SYS\\x0dDORINFO1.DEF: a control character in the drop-file path "
+                             "(line 1 as read \"door.sys\\x0ddorinfo1.def\")"},
+        ControlCharacterCase{"Tab", "door.sys\t",
+                             "DOOR.SYS\\x09: a control character in the drop-file path "
+                             "(line 1 as read \"door.sys\\x09\")"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct PlaceholderCase {
   const char* line1;
@@ -324,7 +463,8 @@ TEST_F(DoorInitTest, UserinfoWithoutDoorSysEndsInTheDoorSysReader) {
 
   // After the drop-file check's 4-second notice.
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:13\r\n");
+            "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:13: "
+            "/BBS/DOOR.SYS: No such file or directory\r\n");
 }
 
 struct GtuserCase {

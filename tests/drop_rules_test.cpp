@@ -293,8 +293,12 @@ TEST_F(DropRulesTest, CheckDropFileOfAMissingFileEndsInError53AtTheReadersLocati
   };
   // The notice waits 4 seconds unless a local key ends the wait at once.
   const Case cases[] = {
-      {"no key", false, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT 14:05:13\r\n"},
-      {"key", true, "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT 14:05:09\r\n"},
+      {"no key", false,
+       "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT 14:05:13: "
+       "CALLINFO.BBS: No such file or directory\r\n"},
+      {"key", true,
+       "Jambline: ERROR #  53  in Line 20  ON 12-21-1994 AT 14:05:09: "
+       "CALLINFO.BBS: No such file or directory\r\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir() / "JMBLIN.ERR");

@@ -13,6 +13,7 @@
 #include "support/error_numbers.h"
 #include "support/failure.h"
 #include "support/files.h"
+#include "support/test_system_log.h"
 
 namespace door {
 namespace {
@@ -181,7 +182,8 @@ TEST_F(DoorErrorTest, ReleasesAnOpenLinkAndLeavesTheExitCodeAtZero) {
   EXPECT_EQ(ExpectEnd([] { DoorError(57, 30); }), 0);
   EXPECT_FALSE(SerialIsOpen());
   EXPECT_EQ(link.closes, 1);
-  EXPECT_EQ(link.sent, "") << "the report is for the sysop only";
+  // The report is for the sysop; the caller learns only that the door stops.
+  EXPECT_EQ(link.sent, "\r\nSorry, the door stopped on an error; the sysop has been told.\r\n");
 }
 
 TEST_F(DoorErrorTest, ErrorFileThatCannotBeWrittenStillEndsTheProgram) {
@@ -190,6 +192,30 @@ TEST_F(DoorErrorTest, ErrorFileThatCannotBeWrittenStillEndsTheProgram) {
   EXPECT_EQ(ExpectEnd([] { DoorError(53, 10); }), 0);
   EXPECT_FALSE(SerialIsOpen());
   EXPECT_EQ(ScreenText(20, 20, 33), "File not found");
+}
+
+// A node that may not write its error file (a door directory it cannot
+// write, a file of another node's user) still leaves its line where the
+// sysop looks: the system log, under the door's short name.
+TEST_F(DoorErrorTest, ErrorFileThatCannotBeWrittenSendsTheLineToTheSystemLog) {
+  mkdir("JMBLIN.ERR", 0755);
+  ds.doorShortName = "KIVO";
+  EXPECT_EQ(ExpectEnd([] { DoorError(53, 30, "/srv/bbs/node1/door.sys: No such file or directory"); }), 0);
+  const auto& lines = test::SystemLogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].ident, "kivo");
+  EXPECT_EQ(lines[0].line,
+            "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:09: "
+            "/srv/bbs/node1/door.sys: No such file or directory");
+  EXPECT_EQ(lines[1].ident, "kivo");
+  EXPECT_EQ(lines[1].line, "the error file cannot be written: JMBLIN.ERR: Is a directory");
+}
+
+TEST_F(DoorErrorTest, WrittenErrorFileLeavesTheSystemLogAlone) {
+  ds.doorShortName = "KIVO";
+  EXPECT_EQ(ExpectEnd([] { DoorError(53, 30); }), 0);
+  EXPECT_EQ(ReadFile("JMBLIN.ERR"), "Jambline: ERROR #  53  in Line 30  ON 12-21-1994 AT 14:05:09\r\n");
+  EXPECT_TRUE(test::SystemLogLines().empty());
 }
 
 TEST_F(DoorTest, RunDoorReportsATrappedFailure) {

@@ -207,7 +207,7 @@ TEST_F(GtuserBbsTest, MissingFileReportsError53AtLocation45) {
   ds.dropFilePath = "GTUSER.BBS";
   EXPECT_EQ(RunDoor(+[] { ReadGtuserBbs(); }), 0);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  53  in Line 45  ON 12-21-1994 AT 14:05:13\r\n");
+            "Jambline: ERROR #  53  in Line 45  ON 12-21-1994 AT 14:05:13: GTUSER.BBS: No such file or directory\r\n");
 }
 
 // The whole call through start-up and shutdown: the port and node from the

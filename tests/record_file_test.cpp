@@ -3,11 +3,13 @@
 // log under one lock, and nodes doing both at the same time.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -268,6 +270,31 @@ TEST_F(RecordFileTest, RecordsOfTheWrongLengthAreRefused) {
   const std::vector<std::string> records = {"too short\r\n"};
   EXPECT_EQ(FailureOf([&] { AppendRecordsLocked("caller", 64, records); }).errorNumber, 5);
   EXPECT_EQ(FailureOf([&] { AppendRecordsLocked("caller", 0, records); }).errorNumber, 5);
+}
+
+// The disk fills up part-way through an entry (the file-size limit stands in
+// for it: the write stops 100 bytes in). The entry is a failure, and the log
+// is left exactly as it was, a part record at its end included, never with
+// some of the four records in it.
+TEST_F(RecordFileTest, EntryCutShortByAFullDiskLeavesTheLogAsItWas) {
+  const std::vector<std::string> earlier = LogRecords('e', 1);
+  const std::string whole = earlier[0] + earlier[1] + earlier[2] + earlier[3];
+  for (const std::string& log : {whole, whole + "partial"}) {
+    SCOPED_TRACE(log.size());
+    WriteFile("caller", log);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlim_t limit = whole.size() + 100;
+      const rlimit size{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(2);
+      const DoorFailure failure =
+          FailureOf([] { AppendRecordsLocked("caller", 64, LogRecords('n', 1)); });
+      _exit(failure.errorNumber == 61 ? 0 : 3);
+    }
+    EXPECT_EQ(ExitCodeOf(pid), 0);
+    EXPECT_EQ(ReadFile("caller"), log);
+  }
 }
 
 // Two nodes logging calls off at once: no record lost, and each node's four

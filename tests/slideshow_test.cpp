@@ -15,6 +15,7 @@
 #include "support/command_tail.h"
 #include "support/door_test.h"
 #include "support/files.h"
+#include "support/test_system_log.h"
 
 namespace door::test {
 namespace {
@@ -142,6 +143,26 @@ TEST_F(SlideShowTest, UnwritableLogIsReportedWithLocationZero) {
   const std::string errors = ReadFile("JMBLIN.ERR");
   EXPECT_EQ(errors.rfind("Jambline: ERROR # ", 0), 0u) << errors;
   EXPECT_NE(errors.find(" in Line 0  ON 12-21-1994 AT "), std::string::npos) << errors;
+}
+
+// A door that can write nothing (here: the write-back of DOOR.SYS and the
+// error file both refused, as in a door directory the door may not write)
+// once ended at Q with no trace anywhere. The failure's line, naming the
+// drop file, reaches the system log.
+TEST_F(SlideShowTest, DoorThatCanWriteNothingLeavesItsLineInTheSystemLog) {
+  MakePages(1);
+  std::filesystem::create_directory(dir() / "JMBLIN.ERR");
+  std::filesystem::create_directory(dir() / ".DOOR.SYS.new");
+  EXPECT_EQ(RunRemote("Q"), 0);
+  const auto& lines = SystemLogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].ident, "kivo");
+  EXPECT_EQ(lines[0].line.rfind("Jambline: ERROR #  75  in Line ", 0), 0u) << lines[0].line;
+  const std::string at = dir().string();
+  EXPECT_NE(lines[0].line.find(": " + at + "/DOOR.SYS: cannot create " + at + "/.DOOR.SYS.new: Is a directory"),
+            std::string::npos)
+      << lines[0].line;
+  EXPECT_EQ(lines[1].line, "the error file cannot be written: JMBLIN.ERR: Is a directory");
 }
 
 TEST_F(SlideShowTest, AnsiCallerSeesTheTitleAndPages) {

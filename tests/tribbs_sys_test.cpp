@@ -241,7 +241,7 @@ TEST_F(TribbsSysTest, MissingFileReportsError53AtLocation73) {
   EXPECT_EQ(RunDoor(+[] { ReadDropFileAs(DropFileType::TribbsSys); }), 0);
   EXPECT_EQ(ds.dropFileType, DropFileType::TribbsSys);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  53  in Line 73  ON 12-21-1994 AT 14:05:13\r\n");
+            "Jambline: ERROR #  53  in Line 73  ON 12-21-1994 AT 14:05:13: TRIBBS.SYS: No such file or directory\r\n");
 }
 
 TEST_F(TribbsSysTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {

@@ -251,7 +251,7 @@ TEST_F(UserinfoDatTest, MissingFileReportsError53AtLocation75) {
   EXPECT_EQ(RunDoor(+[] { ReadAfterItsDoorSys(); }), 0);
   EXPECT_EQ(ds.dropFileType, DropFileType::UserinfoDat);
   EXPECT_EQ(ReadFile("JMBLIN.ERR"),
-            "Jambline: ERROR #  53  in Line 75  ON 12-21-1994 AT 14:05:13\r\n");
+            "Jambline: ERROR #  53  in Line 75  ON 12-21-1994 AT 14:05:13: USERINFO.DAT: No such file or directory\r\n");
 }
 
 TEST_F(UserinfoDatTest, NumberTooBigForItsFieldEndsInOverflowAtTheReader) {

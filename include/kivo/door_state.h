@@ -219,6 +219,10 @@ struct DoorState {
   int16_t linkOpened = 0;    // 1 once start-up has opened the serial link
   int16_t pendingError = 0;  // error number being handed to the error report
   int16_t pendingErrorLocation = 0;
+  std::string pendingErrorDetail;  // what it happened to, when known
+  // How start-up came to the drop-file path (the line as configured, unset
+  // placeholders), for the error file; empty when there is nothing to say.
+  std::string dropFilePathContext;
 };
 
 // The program-wide record.

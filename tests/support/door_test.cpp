@@ -5,11 +5,13 @@
 
 #include "display/status_line.h"
 #include "jmblin/program_state.h"
+#include "support/test_system_log.h"
 
 namespace door::test {
 
 void DoorTest::SetUp() {
   ResetProgramState();
+  CaptureSystemLog();
   UseFreshTestKeys();
   auto clock = std::make_unique<ManualClock>(DateTime{1994, 12, 21, 14, 5, 9});
   clock_ = clock.get();
