@@ -157,8 +157,7 @@ int RunDoorProgramOn(int argc, char** argv, const DoorIdentity& identity, const 
   // configuration path, so no caller ever gets this line.
   if (process && argc == 1 && isatty(STDERR_FILENO) == 1) {
     const std::string c = CommandOf(identity);
-    (void)WriteAll(STDERR_FILENO, "usage: " + c + " CONFIG [options]; " + c + " --help
-");
+    (void)WriteAll(STDERR_FILENO, "usage: " + c + " CONFIG [options]; " + c + " --help\n");
   }
   return code;
 }

@@ -54,6 +54,10 @@ class ExclusiveLock {
 
 }  // namespace
 
+std::string ReadSharedFile(std::string_view name) {
+  return PathExists(name) ? ReadFileOrFail(name) : std::string();
+}
+
 void AppendSharedFile(std::string_view name, std::string_view bytes, std::string_view header) {
   AppendLockedWithHeader(name, header, bytes);
 }

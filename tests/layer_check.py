@@ -35,10 +35,11 @@ LEVELS = {
     "tests": 11,
     "bench": 12,  # uses the test doubles of tests/support/
     "fuzz": 12,  # the same
+    "doortest": 12,  # the installed test kit, over the test doubles
 }
 
 # The folder whose library is built under another name.
-LIBRARY_OF = {"kivo": "kivoapp"}
+LIBRARY_OF = {"kivo": "kivoapp", "doortest": "kivodoor_testing"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

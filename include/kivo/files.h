@@ -45,17 +45,23 @@ struct TextFileOptions {
 // (E there stops it). A file that moves the cursor itself is sent whole.
 void ShowFile(std::string_view name, const TextFileOptions& options = {});
 
+// Whether TopTenList asks first.
+enum class TopTenAsk : int16_t { kAskFirst, kShowAtOnce };
 // The door's top-ten bulletin: the file <ds.doorShortName>.BUL in the
-// current directory names the bulletin to show. ask, when not empty, is the
-// yes/no question asked first ("View the top ten? "); without the pointer
-// file nothing happens.
-void TopTenList(std::string_view ask);
+// current directory names, on its first line, the list to show (ten lines
+// in ten colours, then PressEnter). kAskFirst asks "Would you like to see
+// the Top Ten List? [Y/n]" first (N declines). Without the pointer file the
+// screen is only cleared; a list that has gone is apologised for.
+void TopTenList(TopTenAsk ask);
 
 // Files shared between nodes. Every node of a board runs its own copy of
 // the door in the same directory, so a file that callers change (a wall, a
 // score list) must be changed by one node at a time and never be seen half
 // written. These two do that; plain writes of a shared file do not.
 
+// The whole of a shared file as it stands ("" when it does not exist yet).
+// The file is never seen half changed: UpdateSharedFile replaces it whole.
+std::string ReadSharedFile(std::string_view name);
 // Appends bytes (normally one line with its CR LF) in one write under an
 // exclusive lock; the file is created when missing, and header (when not
 // empty) is written first, inside the same lock, when the file is new or
