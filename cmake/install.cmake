@@ -11,12 +11,19 @@ file(GLOB door_demo_pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/demo/*.d
 install(FILES ${door_demo_pages} demo/kivo.cfg demo/DOOR.SYS
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kivo)
 
-# The manual page names the installed paths, which are known only when it
-# is installed (cmake --install --prefix, or /usr for the Debian package), so
-# it is filled in then. Manual pages are installed compressed, as man(1) and
-# Debian expect; -n keeps the time stamp out, so the same page gives the
-# same bytes.
-set(door_man_page ${CMAKE_CURRENT_BINARY_DIR}/man/kivo.1)
+# The manual page names the installed paths. The build tree has one for the
+# configured prefix, so that `man build/man/kivo.1` reads it before any
+# install; `cmake --install --prefix` (or /usr for the Debian package) fills
+# in its own paths when it installs the page. Manual pages are installed
+# compressed, as man(1) and Debian expect; -n keeps the time stamp out, so
+# the same page gives the same bytes. Each install makes its page in a
+# directory of its own, so that installs running at once (the tests do) and
+# the build tree's page never meet.
+set(KIVO_DATADIR ${CMAKE_INSTALL_FULL_DATADIR}/kivo)
+set(KIVO_DOCDIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/kivo)
+configure_file(man/kivo.1.in ${CMAKE_CURRENT_BINARY_DIR}/man/kivo.1 @ONLY)
+unset(KIVO_DATADIR)
+unset(KIVO_DOCDIR)
 install(CODE "
   set(PROJECT_VERSION [[${PROJECT_VERSION}]])
   foreach(dir DATADIR DOCDIR)
@@ -29,12 +36,19 @@ install(CODE "
     endif()
     set(KIVO_\${dir} \${path}/kivo)
   endforeach()
-  configure_file([[${CMAKE_CURRENT_SOURCE_DIR}/man/kivo.1.in]] [[${door_man_page}]] @ONLY)
-  execute_process(COMMAND gzip -9 -n -f [[${door_man_page}]] RESULT_VARIABLE rc)
+  string(RANDOM LENGTH 12 tag)
+  set(made \"${CMAKE_CURRENT_BINARY_DIR}/man/install-\${tag}\")
+  configure_file([[${CMAKE_CURRENT_SOURCE_DIR}/man/kivo.1.in]] \${made}/kivo.1 @ONLY)
+  execute_process(COMMAND gzip -9 -n -f \${made}/kivo.1 RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR \"gzip of the manual page failed: \${rc}\")
   endif()
+  set(mandir [[${CMAKE_INSTALL_MANDIR}]])
+  if(NOT IS_ABSOLUTE \${mandir})
+    set(mandir \${CMAKE_INSTALL_PREFIX}/\${mandir})
+  endif()
+  file(INSTALL DESTINATION \${mandir}/man1 TYPE FILE FILES \${made}/kivo.1.gz)
+  file(REMOVE_RECURSE \${made})
 ")
-install(FILES ${door_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kivo)

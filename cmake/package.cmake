@@ -11,13 +11,18 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide-show door for a Linux BBS")
 # The extended description, as Debian wants it: lines shorter than 80.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "BBS Kivo is a door: a program that a bulletin-board system starts for one"
-  "caller. It reads who is calling from the drop file the BBS wrote (DOOR.SYS"
-  "and others), talks to the caller on standard input and output or on a"
-  "serial port, shows a title screen and numbered ANSI pages, keeps a reader"
-  "log and writes the drop file back. The sysop's view with a two-line status"
-  "display appears on the door's terminal when it has one.")
+  "caller. It reads who is calling from the drop file the BBS wrote (DOOR.SYS,"
+  "DOOR32.SYS and others), talks to the caller on standard input and output,"
+  "on the caller's telnet socket handed over by the BBS, or on a serial port,"
+  "in the PC character set or in UTF-8 for callers whose terminals expect it,"
+  "shows a title screen and numbered ANSI pages, keeps a reader log and writes"
+  "the drop file back. The sysop's view with a two-line status display"
+  "appears on the door's terminal when it has one; from any other terminal"
+  "the sysop watches and types on a node with kivo --console.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package's door is stripped whatever the build type (RelWithDebInfo,
+# the build scripts' default, leaves the debugging data in the build tree's).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

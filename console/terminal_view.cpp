@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,9 @@ namespace {
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// How long the note on a terminal smaller than the PC screen stays up.
+constexpr std::chrono::seconds kSmallNoteTime{5};
+
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
@@ -40,6 +44,24 @@ bool IsUtf8Locale() {
 }
 
 }  // namespace
+
+std::string SmallTerminalNote(int rows, int cols) {
+  if (rows >= ScreenModel::kRows && cols >= ScreenModel::kCols) return {};
+  // Short enough for the narrowest terminal it is likely shown on.
+  auto range = [](const char* one, const char* many, int first, int last) {
+    return first == last ? std::string(one) + " " + std::to_string(last)
+                         : std::string(many) + " " + std::to_string(first) + "-" +
+                               std::to_string(last);
+  };
+  std::string lost;
+  if (rows < ScreenModel::kRows) lost = range("row", "rows", rows + 1, ScreenModel::kRows);
+  if (cols < ScreenModel::kCols) {
+    if (!lost.empty()) lost += ", ";
+    lost += range("col", "cols", cols + 1, ScreenModel::kCols);
+  }
+  return "Terminal " + std::to_string(cols) + "x" + std::to_string(rows) +
+         ", smaller than 80x25: " + lost + " not shown";
+}
 
 bool SameTerminal(int ttyFd, int fd) {
   if (fd < 0 || !isatty(fd)) return false;
@@ -67,6 +89,11 @@ struct TerminalView::Impl {
   int cursorShown = -1;    // what curs_set was last given
   uint64_t drawn = 0;
   bool fresh = true;       // draw whatever the generation says
+  // A terminal smaller than the PC screen is told of once for each size:
+  // a note over its first row for a few seconds, then the rows that fit.
+  int notedRows = 0, notedCols = 0;
+  std::string note;
+  std::chrono::steady_clock::time_point noteUntil;
 
   ~Impl();
   bool Start(const char* term);
@@ -74,6 +101,7 @@ struct TerminalView::Impl {
   short PairFor(int fg, int bg) const;
   void DrawCell(int row, int col, Cell cell);
   void FollowResize();
+  void FollowNote();
 };
 
 TerminalView::Impl::~Impl() {
@@ -176,6 +204,21 @@ void TerminalView::Impl::FollowResize() {
   fresh = true;
 }
 
+void TerminalView::Impl::FollowNote() {
+  const auto now = std::chrono::steady_clock::now();
+  if (LINES != notedRows || COLS != notedCols) {
+    notedRows = LINES;
+    notedCols = COLS;
+    const bool wasUp = !note.empty();
+    note = SmallTerminalNote(LINES, COLS);
+    noteUntil = now + kSmallNoteTime;
+    if (wasUp || !note.empty()) fresh = true;
+  } else if (!note.empty() && now >= noteUntil) {
+    note.clear();
+    fresh = true;  // the first row comes back
+  }
+}
+
 std::unique_ptr<TerminalView> TerminalView::Open(int linkFd) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return nullptr;
@@ -217,6 +260,7 @@ void TerminalView::Draw(const ScreenModel& screen) {
   Impl& impl = *impl_;
   set_term(impl.screen);
   impl.FollowResize();
+  impl.FollowNote();
   if (!impl.fresh && screen.generation() == impl.drawn) return;
   // A terminal smaller than the PC screen shows what fits.
   const int rows = std::min(LINES, ScreenModel::kRows);
@@ -224,6 +268,13 @@ void TerminalView::Draw(const ScreenModel& screen) {
   if (impl.fresh) erase();
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= cols; ++c) impl.DrawCell(r - 1, c - 1, screen.At(r, c));
+  }
+  if (!impl.note.empty()) {
+    move(0, 0);
+    clrtoeol();
+    attr_set(A_REVERSE, 0, nullptr);
+    mvaddnstr(0, 0, impl.note.c_str(), COLS);
+    attr_set(A_NORMAL, 0, nullptr);
   }
   const bool inside = screen.row() <= rows && screen.col() <= cols;
   const int show = screen.cursorVisible() && inside ? 1 : 0;
@@ -254,6 +305,13 @@ void TerminalView::Resume() {
 }
 
 int TerminalView::Fd() const { return fileno(impl_->out); }
+
+int TerminalView::NextDrawMs() const {
+  if (impl_->note.empty()) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      impl_->noteUntil - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()) + 1);
+}
 
 void TerminalView::Beep() {
   set_term(impl_->screen);

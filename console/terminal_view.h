@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "console/screen.h"
 
@@ -33,12 +34,19 @@ class TerminalView {
   void Resume();
   // The terminal the view draws on (the view keeps it open).
   int Fd() const;
+  // Milliseconds until a Draw changes the terminal without a change of the
+  // model (the small-terminal note goes); -1 when none will.
+  int NextDrawMs() const;
 
  private:
   TerminalView() = default;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The note a view shows once on a terminal of rows x cols smaller than the
+// PC screen (which rows and columns it cannot show); empty when it fits.
+std::string SmallTerminalNote(int rows, int cols);
 
 // True when fd is a terminal and that terminal is ttyFd's (the controlling
 // terminal opened through /dev/tty). Exposed for tests.

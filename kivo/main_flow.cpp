@@ -152,6 +152,11 @@ int Main(int argc, char** argv) {
   // Every way out of the call ends at RunDoor: the watchers hear of it and
   // the node's socket goes.
   NodeConsoleClose();
+  // Someone who typed the bare name at a shell has just seen the banner go
+  // by without a word on what to type. A board always gives the door a
+  // configuration path, so no caller ever gets this line.
+  if (argc == 1 && isatty(STDERR_FILENO) == 1)
+    (void)WriteAll(STDERR_FILENO, "usage: kivo CONFIG [options]; kivo --help\n");
   return code;
 }
 

@@ -46,5 +46,8 @@ int ListPagesIn(const std::string& dir, std::ostream& out, std::ostream& err);
 // `kivo --help` or `kivo --version` as the whole command line: the usage or
 // the version line to print; nullopt for every other command line.
 std::optional<std::string> HelpOrVersionText(int argc, char** argv);
+// The help's last line: where the manual page of the door at program (an
+// absolute path) is, installed beside its bin/ or in the build tree.
+std::string ManualPointer(const std::string& program);
 
 }  // namespace door::kivo

@@ -1,6 +1,10 @@
 // `kivo --help` and `kivo --version`: what a sysop setting the door up asks
 // before any call. Recognised only as the whole command line, so that no
 // configuration path or option of a call is ever taken for them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,7 +17,8 @@ namespace door::kivo {
 
 namespace {
 
-// The command line table of the README, short; kivo(1) has the rest.
+// The command line table of the README, short; kivo(1) has the rest, and
+// the text ends with where to read it.
 constexpr std::string_view kUsage =
     "usage: kivo <config> [/FD] [/S<n>] [/U | /UA] [LOCAL] [/n] [*] [%IRQ%]\n"
     "       kivo --pages [DIR]\n"
@@ -38,13 +43,43 @@ constexpr std::string_view kUsage =
     "  --version the door's version\n"
     "\n"
     "Options may be in any case. Start the door from the directory of its pages;\n"
-    "it writes BBSKIVO.LOG and JMBLIN.ERR there. See kivo(1).\n";
+    "it writes BBSKIVO.LOG and JMBLIN.ERR there.\n";
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string RunningProgram() {
+  std::array<char, 4096> path{};
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  return n > 0 ? std::string(path.data(), static_cast<size_t>(n)) : std::string();
+}
 
 }  // namespace
 
+std::string ManualPointer(const std::string& program) {
+  const size_t slash = program.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : program.substr(0, slash);
+  // Installed: the page beside bin/ in share/man, which man finds by name
+  // in the prefixes on its own search path.
+  const std::string installed = dir + "/../share/man/man1/kivo.1.gz";
+  if (IsFile(installed)) {
+    if (dir == "/usr/bin" || dir == "/usr/local/bin") return "See kivo(1): man kivo\n";
+    const size_t up = dir.rfind('/');
+    return "See kivo(1): man " + (up == std::string::npos ? std::string(".") : dir.substr(0, up)) +
+           "/share/man/man1/kivo.1.gz\n";
+  }
+  // The build tree: the door beside the page made for it.
+  const std::string built = dir + "/man/kivo.1";
+  if (IsFile(built)) return "See kivo(1): man " + built + "\n";
+  return "See kivo(1), installed with the door by cmake --install.\n";
+}
+
 std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
   if (argc != 2) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0) return std::string(kUsage);
+  if (std::strcmp(argv[1], "--help") == 0)
+    return std::string(kUsage) + ManualPointer(RunningProgram());
   if (std::strcmp(argv[1], "--version") == 0) return std::string("kivo ") + kVersion + '\n';
   return std::nullopt;
 }

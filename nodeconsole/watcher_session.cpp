@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -264,7 +265,11 @@ std::string Session::Run() {
     std::array<pollfd, 2> fds{};
     fds[0] = {link_.fd(), POLLIN, 0};
     fds[1] = {keys_->Fd(), POLLIN, 0};
-    const int timeout = inShell_ ? -1 : keys_->TimeoutMs();
+    int timeout = inShell_ ? -1 : keys_->TimeoutMs();
+    // The view's note on a small terminal goes at its time, nothing else
+    // changing.
+    if (const int draw = inShell_ ? -1 : view_->NextDrawMs(); draw >= 0)
+      timeout = timeout < 0 ? draw : std::min(timeout, draw);
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && FromDoor() == Step::End) break;
     if (inShell_) {

@@ -7,9 +7,11 @@ set -euo pipefail
 # fuzz targets. dpkg-dev and file: the Debian package's dependencies
 # (cpack -G DEB). groff-base: the manual page's check. strace: holds the door
 # at its first signal handler, so a test can send a signal before it.
+# socat: the README's serial-line recipe, run by the check of its command
+# lines.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev
           libbenchmark-dev python3 python3-pexpect tmux
-          clang-14 libclang-rt-14-dev dpkg-dev file groff-base strace)
+          clang-14 libclang-rt-14-dev dpkg-dev file groff-base strace socat)
 
 missing=()
 for pkg in "${packages[@]}"; do

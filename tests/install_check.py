@@ -4,7 +4,10 @@
 and tells its version, the manual page kivo(1) is in share/man/man1/ and
 renders without warnings, the demo pages with their configuration are in
 share/kivo/ and the installed door lists them, and nothing else (no test,
-benchmark or fuzz program) was installed.
+benchmark or fuzz program) was installed. `kivo --help` names a manual page
+that is there, for the installed door and for the build tree's (whose page
+is in build/man/). The Debian package cpack builds holds a stripped door and
+a description that names what a sysop looks for.
 
 usage: install_check.py <cmake> <build dir> <version> <demo dir>
 """
@@ -13,6 +16,7 @@ import filecmp
 import gzip
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -45,6 +49,9 @@ def check_door(prefix, version, demo_dir):
     answer = run([kivo, "--help"])
     check(answer.returncode == 0 and answer.stdout.startswith("usage: kivo <config>"),
           f"kivo --help: rc {answer.returncode}, {answer.stdout[:80]!r}")
+    page = os.path.join(prefix, "share", "man", "man1", "kivo.1.gz")
+    check(answer.stdout.endswith(f"See kivo(1): man {page}\n"),
+          f"the installed kivo --help does not name {page}: {answer.stdout[-120:]!r}")
     pages = sorted(n for n in os.listdir(demo_dir) if n.endswith(".dat"))
     answer = run([kivo, "--pages", os.path.join(prefix, "share", "kivo")])
     check(answer.returncode == 0
@@ -65,13 +72,88 @@ def check_man_page(prefix):
     # The page names where the demo pages were installed.
     check(os.path.join(prefix, "share", "kivo") in text,
           "kivo.1 does not name the installed share/kivo")
-    groff = shutil.which("groff")
-    if groff is None:
+    warnings = render_warnings(text)
+    if warnings is None:
         print("install_check: groff is missing, the page's rendering is not checked")
         return
+    check(not warnings, f"kivo.1 renders with warnings: {warnings}")
+
+
+def render_warnings(text):
+    """groff's complaints about a manual page; None without groff."""
+    groff = shutil.which("groff")
+    if groff is None:
+        return None
     rendered = run([groff, "-man", "-Tutf8", "-ww", "-z"], input=text)
-    check(rendered.returncode == 0 and rendered.stderr == "",
-          f"kivo.1 renders with warnings: {rendered.stderr}")
+    return rendered.stderr if rendered.returncode == 0 else f"rc {rendered.returncode}"
+
+
+def check_build_tree_manual(build_dir):
+    """The build tree's door points to the build tree's page, which is
+    there before any install and reads as a manual page."""
+    kivo = os.path.join(build_dir, "kivo")
+    page = os.path.join(build_dir, "man", "kivo.1")
+    answer = run([kivo, "--help"])
+    check(answer.stdout.endswith(f"See kivo(1): man {page}\n"),
+          f"the build tree's kivo --help does not name {page}: {answer.stdout[-120:]!r}")
+    if not os.path.isfile(page):
+        check(False, f"{page} is missing")
+        return
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    check("\n.TH KIVO 1 " in text and "@" not in text, f"{page} is not a filled-in manual page")
+    warnings = render_warnings(text)
+    check(not warnings, f"{page} renders with warnings: {warnings}")
+
+
+def elf_section_names(path):
+    """The section names of a 64-bit little-endian ELF file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
+        return None
+    shoff, = struct.unpack_from("<Q", data, 0x28)
+    shentsize, shnum, shstrndx = struct.unpack_from("<HHH", data, 0x3A)
+    def header(i):
+        return struct.unpack_from("<IIQQQQ", data, shoff + i * shentsize)
+    strtab_offset = header(shstrndx)[4]
+    names = []
+    for i in range(shnum):
+        name_at = strtab_offset + header(i)[0]
+        names.append(data[name_at:data.index(b"\0", name_at)].decode())
+    return names
+
+
+def check_package(build_dir):
+    """cpack -G DEB as the README has it, into a directory of its own: the
+    door in it has no symbols and no debugging data, whatever the build
+    type, and the description names telnet sockets and UTF-8."""
+    cpack, dpkg_deb = shutil.which("cpack"), shutil.which("dpkg-deb")
+    if cpack is None or dpkg_deb is None:
+        print("install_check: cpack or dpkg-deb is missing, the package is not checked")
+        return
+    out = tempfile.mkdtemp(prefix="kivo-package-")
+    try:
+        answer = subprocess.run([cpack, "-G", "DEB", "--config",
+                                 os.path.join(build_dir, "CPackConfig.cmake"), "-B", out],
+                                capture_output=True, text=True, timeout=300)
+        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
+        if answer.returncode != 0 or len(debs) != 1:
+            check(False, f"cpack -G DEB: rc {answer.returncode}, {debs}, {answer.stderr[-400:]}")
+            return
+        deb = os.path.join(out, debs[0])
+        description = run([dpkg_deb, "-f", deb, "Description"]).stdout
+        for words in ("telnet socket", "UTF-8"):
+            check(words in description, f"the package's description does not name {words!r}:\n"
+                  + description)
+        tree = os.path.join(out, "tree")
+        run([dpkg_deb, "-x", deb, tree])
+        sections = elf_section_names(os.path.join(tree, "usr", "bin", "kivo"))
+        check(sections is not None, "the package's usr/bin/kivo is not a 64-bit ELF program")
+        kept = [n for n in sections or () if n == ".symtab" or n.startswith(".debug")]
+        check(not kept, f"the package's door is not stripped: {kept}")
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
 
 
 def check_data(prefix, demo_dir):
@@ -106,6 +188,8 @@ def main():
         check_man_page(prefix)
         check_data(prefix, demo_dir)
         check_nothing_else(prefix)
+        check_build_tree_manual(build_dir)
+        check_package(build_dir)
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
     for failure in failures:

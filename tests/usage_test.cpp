@@ -1,12 +1,15 @@
 // kivo --help and kivo --version: only the whole command line asks for them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kivo/slideshow.h"
 #include "kivo/version.h"
+#include "support/door_test.h"
 
 namespace door::test {
 namespace {
@@ -56,6 +59,36 @@ TEST(UsageCommandLine, VersionIsTheProjectsAndHelpTheCommandLine) {
   size_t start = 0;
   for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+}
+
+// The help ends by naming a manual page that is there: the installed one
+// (by name where man finds it on its own, by path under another prefix),
+// else the build tree's, else none is claimed.
+class ManualPointerTest : public DoorTest {
+ protected:
+  std::string Made(const std::string& relative) {
+    const std::filesystem::path path = dir() / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << ".TH KIVO 1\n";
+    return path.string();
+  }
+};
+
+TEST_F(ManualPointerTest, NamesThePageBesideTheDoor) {
+  const std::string root = dir().string();
+  Made("prefix/bin/kivo");
+  Made("build/kivo");
+  EXPECT_EQ(kivo::ManualPointer(root + "/prefix/bin/kivo"),
+            "See kivo(1), installed with the door by cmake --install.\n");
+  Made("prefix/share/man/man1/kivo.1.gz");
+  EXPECT_EQ(kivo::ManualPointer(root + "/prefix/bin/kivo"),
+            "See kivo(1): man " + root + "/prefix/share/man/man1/kivo.1.gz\n");
+  // The build tree: the door and man/kivo.1 in one directory.
+  EXPECT_EQ(kivo::ManualPointer(root + "/build/kivo"),
+            "See kivo(1), installed with the door by cmake --install.\n");
+  Made("build/man/kivo.1");
+  EXPECT_EQ(kivo::ManualPointer(root + "/build/kivo"),
+            "See kivo(1): man " + root + "/build/man/kivo.1\n");
 }
 
 }  // namespace

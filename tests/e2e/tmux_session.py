@@ -16,15 +16,17 @@ SKIP = 77
 
 
 class TmuxDoor:
-    """One tmux server with one session, "kivo", running a shell command."""
+    """One tmux server with one session, "kivo", running a shell command, on
+    a pane of rows x cols (the PC screen's 25 x 80 unless told)."""
 
-    def __init__(self, command, env=None):
+    def __init__(self, command, env=None, rows=25, cols=80):
+        self.rows = rows
         self.socket = f"kivo-e2e-{os.getpid()}-{id(self)}"
         env = dict(env if env is not None else os.environ)
         env.setdefault("LANG", "C.UTF-8")
         env.pop("TMUX", None)
         subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-s", "kivo", "-x", "80", "-y", "25", command],
+                        "-s", "kivo", "-x", str(cols), "-y", str(rows), command],
                        env=env, check=True, capture_output=True, text=True)
 
     def tmux(self, *argv, check=True):
@@ -32,10 +34,10 @@ class TmuxDoor:
                               capture_output=True, text=True, check=check)
 
     def screen(self):
-        """The pane's 25 rows as text, row 1 first."""
+        """The pane's rows as text, row 1 first."""
         out = self.tmux("capture-pane", "-p", "-t", "kivo", check=False).stdout
         rows = out.split("\n")
-        return (rows + [""] * 25)[:25]
+        return (rows + [""] * self.rows)[:self.rows]
 
     def wait_for(self, what, predicate, timeout=h.TIMEOUT):
         deadline = time.monotonic() + timeout
