@@ -19,7 +19,7 @@ void FeedStream(benchmark::State& state, const std::string& stream, size_t chunk
   for (auto _ : state) {
     for (size_t at = 0; at < bytes.size(); at += chunk)
       interpreter.Feed(bytes.substr(at, std::min(chunk, bytes.size() - at)));
-    benchmark::DoNotOptimize(screen.cells().data());
+    benchmark::DoNotOptimize(screen.RowCells(1));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }

@@ -32,9 +32,42 @@ else()
   endif()
 endif()
 
+# Linked as a static PIE where the toolchain can: its start files let the
+# unwinder find a frame through the binary-searchable table of the
+# PT_GNU_EH_FRAME header. Those of a plain static binary register the
+# frames instead, and the first exception (the one that ends every call)
+# would sort all the program's unwind entries first: about 11 million
+# instructions of a call's 13. The relocations the static PIE applies to
+# itself at its start are packed (DT_RELR), so that start reads and writes
+# as few pages as the plain static binary's.
+set(door_static_link -static)
+if(door_static_reason STREQUAL "")
+  foreach(candidate "-static-pie;-Wl,-z,pack-relative-relocs" "-static-pie")
+    string(MAKE_C_IDENTIFIER "DOOR_CAN_LINK_${candidate}" door_check)
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${candidate})
+    set(CMAKE_REQUIRED_LIBRARIES ${NCURSESW_LIBRARIES})
+    check_cxx_source_compiles([[
+      #include <curses.h>
+      #include <stdexcept>
+      #include <string>
+      int main(int argc, char**) {
+        try { if (argc > 5) throw std::runtime_error("x"); } catch (...) { return 1; }
+        std::string s(argc, 'x');
+        return s.size() > 1 ? !has_colors() : 0;
+      }
+    ]] ${door_check})
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_LIBRARIES)
+    if(${door_check})
+      set(door_static_link ${candidate})
+      break()
+    endif()
+  endforeach()
+endif()
+
 target_link_options(kivo PRIVATE -Wl,--gc-sections)
 if(door_static_reason STREQUAL "")
-  target_link_options(kivo PRIVATE -static)
+  target_link_options(kivo PRIVATE ${door_static_link})
 else()
   message(STATUS "kivo is linked dynamically: ${door_static_reason}")
 endif()

@@ -34,6 +34,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace door {
 
@@ -62,35 +67,83 @@ constexpr std::array<bool, 256> kPrints = [] {
   return prints;
 }();
 
+// How many bytes from p on the ground state prints. Sixteen bytes at a time
+// are looked at for a byte below 0x20 (ESC and the executed controls are
+// among those); one that the console prints as a glyph is stepped over.
+size_t PrintableRun(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i highestControl = _mm_set1_epi8(0x1F);
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i isControl = _mm_cmpeq_epi8(_mm_max_epu8(v, highestControl), highestControl);
+    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(isControl));
+    if (controls == 0) {
+      i += 16;
+      continue;
+    }
+    i += static_cast<size_t>(__builtin_ctz(controls));
+    if (!kPrints[static_cast<uint8_t>(p[i])]) return i;
+    ++i;
+  }
+#endif
+  while (i < n && kPrints[static_cast<uint8_t>(p[i])]) ++i;
+  return i;
+}
+
 }  // namespace
 
 // Art is mostly runs of characters between short colour sequences: in the
 // ground state a whole run is found first and written a row piece at a time,
-// and the start of a sequence and its parameters are taken without the
-// state dispatch.
+// and a sequence's start, its parameters and its final byte are taken
+// without the state dispatch, exactly as the states would take them.
 void AnsiInterpreter::Feed(std::string_view bytes) {
+  const char* data = bytes.data();
+  const size_t size = bytes.size();
   size_t i = 0;
-  while (i < bytes.size()) {
+  while (i < size) {
     if (state_ == State::Ground) {
-      size_t end = i;
-      while (end < bytes.size() && kPrints[static_cast<uint8_t>(bytes[end])]) ++end;
-      if (end > i) {
-        PrintRun(bytes.substr(i, end - i));
-        i = end;
+      const size_t run = PrintableRun(data + i, size - i);
+      if (run > 0) {
+        PrintRun(bytes.substr(i, run));
+        i += run;
         continue;
       }
-      // ESC [ at once, as Ground and then Escape would take it.
-      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      // ESC [ at once, as Ground and then Escape would take it; CR and LF
+      // as Ground executes them.
+      if (data[i] == '\x1b' && i + 1 < size && data[i + 1] == '[') {
+        if (const size_t end = WholeColourSequence(data, size, i + 2); end != 0) {
+          i = end;
+          continue;
+        }
         EnterCsi();
         i += 2;
         continue;
       }
+      if (data[i] == '\r') {
+        screen_.MoveTo(screen_.row(), 1);
+        ++i;
+        continue;
+      }
+      if (data[i] == '\n') {
+        LineFeed();
+        ++i;
+        continue;
+      }
     } else if (state_ == State::Csi) {
       const size_t start = i;
-      while (i < bytes.size() && CollectParameter(static_cast<uint8_t>(bytes[i]))) ++i;
+      i = CollectParameters(data, size, i);
+      // A final byte ends the sequence as Csi() would: it is no C0
+      // control, parameter, marker or intermediate.
+      if (i < size && IsFinal(static_cast<uint8_t>(data[i]))) {
+        state_ = State::Ground;
+        if (!paramOverflow_) Dispatch(data[i]);
+        ++i;
+        continue;
+      }
       if (i > start) continue;
     }
-    Feed(bytes[i++]);
+    Feed(data[i++]);
   }
 }
 
@@ -180,6 +233,36 @@ bool AnsiInterpreter::CollectParameter(uint8_t byte) {
     params_[paramCount_++] = -1;
   }
   return true;
+}
+
+// The parameter being collected is kept in a local: stores to the members
+// would otherwise make every byte of the input be read again.
+size_t AnsiInterpreter::CollectParameters(const char* data, size_t size, size_t i) {
+  if (intermediate_ != 0) return i;
+  int count = paramCount_;
+  int value = params_[count - 1];
+  bool overflow = paramOverflow_;
+  for (; i < size; ++i) {
+    const auto byte = static_cast<uint8_t>(data[i]);
+    const unsigned digit = static_cast<unsigned>(byte) - '0';
+    if (digit <= 9) {
+      value = std::min((value < 0 ? 0 : value) * 10 + static_cast<int>(digit), kMaxParamValue);
+    } else if (byte == ';') {
+      if (count == kMaxParams) {
+        overflow = true;
+      } else {
+        params_[count - 1] = value;
+        ++count;
+        value = -1;
+      }
+    } else {
+      break;
+    }
+  }
+  params_[count - 1] = value;
+  paramCount_ = count;
+  paramOverflow_ = overflow;
+  return i;
 }
 
 void AnsiInterpreter::Csi(uint8_t byte) {
@@ -366,6 +449,66 @@ void AnsiInterpreter::EraseLine() {
   }
 }
 
+// A colour sequence (ESC [ digits and ; up to m) that stands whole in the
+// bytes from data[from] on (after its ESC [) is applied here as it is
+// read: the same rendition as its parameters collected and dispatched
+// would give, the sequence dropped whole when it has too many. Returns the
+// index after its m, or 0 when the bytes are anything else or end first
+// (then nothing has changed and the states take the sequence).
+size_t AnsiInterpreter::WholeColourSequence(const char* data, size_t size, size_t from) {
+  Rendition r{baseAttr_, reverse_, conceal_};
+  int value = -1;
+  int separators = 0;
+  for (size_t j = from; j < size; ++j) {
+    const auto byte = static_cast<uint8_t>(data[j]);
+    const unsigned digit = static_cast<unsigned>(byte) - '0';
+    if (digit <= 9) {
+      value = std::min((value < 0 ? 0 : value) * 10 + static_cast<int>(digit), kMaxParamValue);
+      continue;
+    }
+    if (byte != ';' && byte != 'm') return 0;
+    r.Apply(value < 0 ? 0 : value);
+    value = -1;
+    if (byte == ';') {
+      ++separators;
+      continue;
+    }
+    if (separators < kMaxParams) {
+      baseAttr_ = r.base;
+      reverse_ = r.reverse;
+      conceal_ = r.conceal;
+      screen_.SetAttr(ComposeAttr());
+    }
+    return j + 1;
+  }
+  return 0;
+}
+
+// One SGR parameter.
+void AnsiInterpreter::Rendition::Apply(int p) {
+  if (p >= 30 && p <= 37) {
+    base = static_cast<uint8_t>((base & ~0x07) | kAnsiToPc[p - 30]);
+    return;
+  }
+  if (p >= 40 && p <= 47) {
+    base = static_cast<uint8_t>((base & ~0x70) | (kAnsiToPc[p - 40] << 4));
+    return;
+  }
+  switch (p) {
+    case 0: base = 0x07; reverse = conceal = false; break;
+    case 1: base |= 0x08; break;
+    case 5: base |= 0x80; break;
+    case 7: reverse = true; break;
+    case 8: conceal = true; break;
+    case 22: base &= static_cast<uint8_t>(~0x08); break;
+    case 25: base &= static_cast<uint8_t>(~0x80); break;
+    case 27: reverse = false; break;
+    case 39: base = static_cast<uint8_t>((base & ~0x07) | 0x07); break;
+    case 49: base &= static_cast<uint8_t>(~0x70); break;
+    default: break;
+  }
+}
+
 // SGR - select graphic rendition
 void AnsiInterpreter::SelectGraphicRendition() {
   // The rendition follows the sequences alone, as the caller's terminal
@@ -373,30 +516,11 @@ void AnsiInterpreter::SelectGraphicRendition() {
   // colours the text after it, but is no starting point for the next
   // sequence, or a mirrored ESC[5;31m after a direct bright colour would
   // come out bright here and dark on the caller's screen.
-  for (int i = 0; i < paramCount_; ++i) {
-    const int p = Param(i);
-    if (p >= 30 && p <= 37) {
-      baseAttr_ = static_cast<uint8_t>((baseAttr_ & ~0x07) | kAnsiToPc[p - 30]);
-      continue;
-    }
-    if (p >= 40 && p <= 47) {
-      baseAttr_ = static_cast<uint8_t>((baseAttr_ & ~0x70) | (kAnsiToPc[p - 40] << 4));
-      continue;
-    }
-    switch (p) {
-      case 0: baseAttr_ = 0x07; reverse_ = conceal_ = false; break;
-      case 1: baseAttr_ |= 0x08; break;
-      case 5: baseAttr_ |= 0x80; break;
-      case 7: reverse_ = true; break;
-      case 8: conceal_ = true; break;
-      case 22: baseAttr_ &= static_cast<uint8_t>(~0x08); break;
-      case 25: baseAttr_ &= static_cast<uint8_t>(~0x80); break;
-      case 27: reverse_ = false; break;
-      case 39: baseAttr_ = static_cast<uint8_t>((baseAttr_ & ~0x07) | 0x07); break;
-      case 49: baseAttr_ &= static_cast<uint8_t>(~0x70); break;
-      default: break;
-    }
-  }
+  Rendition r{baseAttr_, reverse_, conceal_};
+  for (int i = 0; i < paramCount_; ++i) r.Apply(params_[i] < 0 ? 0 : params_[i]);
+  baseAttr_ = r.base;
+  reverse_ = r.reverse;
+  conceal_ = r.conceal;
   screen_.SetAttr(ComposeAttr());
 }
 

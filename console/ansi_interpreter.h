@@ -6,6 +6,7 @@
 // so an unknown or broken sequence never leaves garbage on the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -49,6 +50,9 @@ class AnsiInterpreter {
   void EnterCsi();
   // A digit or ; of the parameters, collected; false for any other byte.
   bool CollectParameter(uint8_t byte);
+  // CollectParameter for each byte from data[i] on while it collects; the
+  // index of the first byte it did not take.
+  size_t CollectParameters(const char* data, size_t size, size_t i);
   void Dispatch(char final);
   // Parameter i, or 0 when missing.
   int Param(int i) const;
@@ -63,6 +67,14 @@ class AnsiInterpreter {
   void EraseDisplay();
   void EraseLine();
   void SelectGraphicRendition();
+  // The rendition state, as one SGR parameter after another changes it.
+  struct Rendition {
+    uint8_t base;
+    bool reverse;
+    bool conceal;
+    void Apply(int parameter);
+  };
+  size_t WholeColourSequence(const char* data, size_t size, size_t from);
   uint8_t ComposeAttr() const;
 
   ScreenModel& screen_;

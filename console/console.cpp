@@ -85,6 +85,8 @@ void LocalPutCell(int row, int col, uint8_t ch, uint8_t attr) {
 
 std::string LocalReadKey() { return TheConsole().Keys().Poll(); }
 
+std::string LocalReadKeyAfterLook(bool ready) { return TheConsole().Keys().PollAfterLook(ready); }
+
 int LocalKeyFd() { return TheConsole().Keys().Fd(); }
 
 int LocalKeyTimeoutMs() { return TheConsole().Keys().TimeoutMs(); }

@@ -48,6 +48,10 @@ void LocalPutCell(int row, int col, uint8_t ch, uint8_t attr);
 std::string LocalReadKey();
 // Descriptor the local keyboard can be waited on with, -1 when none.
 int LocalKeyFd();
+// LocalReadKey after a look at LocalKeyFd() (a poll the caller made beside
+// its own descriptors) that found it readable or not: with nothing there
+// the keyboard is not looked at a second time.
+std::string LocalReadKeyAfterLook(bool ready);
 
 // Draws the model on the view when it changed (called before every wait).
 void LocalRefresh();

@@ -239,8 +239,8 @@ void TerminalKeys::ReadAvailable() {
   }
 }
 
-std::string TerminalKeys::Poll() {
-  ReadAvailable();
+std::string TerminalKeys::PollAfterLook(bool ready) {
+  if (ready) ReadAvailable();
   if (decoder_.pending() && MonotonicMs() - lastByteMs_ >= kEscapeTimeMs) {
     decoder_.Flush(keys_);
   }

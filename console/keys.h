@@ -52,6 +52,10 @@ class KeySource {
   virtual ~KeySource() = default;
   // Next key, "" when none is waiting. Never blocks.
   virtual std::string Poll() = 0;
+  // The same, after a look at Fd() that found it readable (ready) or not:
+  // a source whose keys all come through that descriptor skips its own
+  // look when there was nothing. Keys already queued still come.
+  virtual std::string PollAfterLook(bool /*ready*/) { return Poll(); }
   // Descriptor to wait on, -1 when there is none.
   virtual int Fd() const { return -1; }
   // Milliseconds until a partial key sequence times out, -1 when none.
@@ -71,7 +75,8 @@ class TerminalKeys : public KeySource {
   TerminalKeys(const TerminalKeys&) = delete;
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
-  std::string Poll() override;
+  std::string Poll() override { return PollAfterLook(true); }
+  std::string PollAfterLook(bool ready) override;
   int Fd() const override { return fd_; }
   int TimeoutMs() const override;
 

@@ -4,18 +4,25 @@
 
 namespace door {
 
-namespace {
-
-bool OnScreen(int row, int col) {
-  return row >= 1 && row <= ScreenModel::kRows && col >= 1 && col <= ScreenModel::kCols;
+ScreenModel::ScreenModel() {
+  cells_.fill(kBlankCell);
+  ResetSlots();
 }
 
-}  // namespace
+void ScreenModel::ResetSlots() {
+  for (int r = 0; r < kRows; ++r) slotOf_[r] = static_cast<uint8_t>(r);
+}
 
-ScreenModel::ScreenModel() { cells_.fill(kBlankCell); }
+std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> ScreenModel::cells() const {
+  std::array<Cell, kRows * kCols> inOrder;
+  for (int r = 1; r <= kRows; ++r)
+    std::copy_n(RowCells(r), kCols, inOrder.begin() + (r - 1) * kCols);
+  return inOrder;
+}
 
 void ScreenModel::Reset() {
   cells_.fill(kBlankCell);
+  ResetSlots();
   row_ = col_ = 1;
   attr_ = 0x07;
   cursorVisible_ = true;
@@ -35,23 +42,6 @@ void ScreenModel::Put(int row, int col, Cell cell) {
   Changed();
 }
 
-void ScreenModel::PutRun(int row, int col, std::string_view chars, uint8_t attr) {
-  if (!OnScreen(row, col) || chars.empty()) return;
-  const size_t fits = std::min(chars.size(), static_cast<size_t>(kCols - col + 1));
-  Cell* cell = &cells_[Index(row, col)];
-  for (size_t i = 0; i < fits; ++i) cell[i] = Cell{static_cast<uint8_t>(chars[i]), attr};
-  Changed();
-}
-
-void ScreenModel::MoveTo(int row, int col) {
-  row = std::clamp(row, 1, kRows);
-  col = std::clamp(col, 1, kCols);
-  if (row == row_ && col == col_) return;
-  row_ = row;
-  col_ = col;
-  Changed();
-}
-
 void ScreenModel::SetCursorVisible(bool v) {
   if (v == cursorVisible_) return;
   cursorVisible_ = v;
@@ -64,10 +54,11 @@ void ScreenModel::SetWindow(int top, int bottom) {
 }
 
 void ScreenModel::ScrollUp() {
-  auto first = cells_.begin() + Index(top_, 1);
-  auto end = cells_.begin() + Index(bottom_, 1) + kCols;
-  std::copy(first + kCols, end, first);
-  std::fill(end - kCols, end, Cell{' ', attr_});
+  auto first = slotOf_.begin() + (top_ - 1);
+  auto last = slotOf_.begin() + bottom_;
+  std::rotate(first, first + 1, last);
+  auto row = cells_.begin() + Index(bottom_, 1);
+  std::fill(row, row + kCols, Cell{' ', attr_});
   Changed();
 }
 

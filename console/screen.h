@@ -7,7 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace door {
 
@@ -16,6 +21,9 @@ struct Cell {
   uint8_t attr = 0x07;
   bool operator==(const Cell&) const = default;
 };
+
+// The character, then its attribute: two bytes, as a screen save holds them.
+static_assert(sizeof(Cell) == 2);
 
 // A cleared cell: a blank in light grey on black.
 inline constexpr Cell kBlankCell{' ', 0x07};
@@ -36,12 +44,41 @@ class ScreenModel {
   void Put(int row, int col, Cell cell);
   // Writes the characters from (row, col) on in attr, the part that fits in
   // the row; the cursor does not move. One change for the whole run.
-  void PutRun(int row, int col, std::string_view chars, uint8_t attr);
+  void PutRun(int row, int col, std::string_view chars, uint8_t attr) {
+    if (!OnScreen(row, col) || chars.empty()) return;
+    const size_t room = static_cast<size_t>(kCols - col + 1);
+    const size_t fits = chars.size() < room ? chars.size() : room;
+    Cell* cell = &cells_[Index(row, col)];
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters at a time, each paired with the attribute.
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    for (; i + 16 <= fits; i += 16) {
+      const __m128i ch = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars.data() + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i), _mm_unpacklo_epi8(ch, attrs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i + 8), _mm_unpackhi_epi8(ch, attrs));
+    }
+#endif
+    // The rest (most runs in art are a few characters): one two-byte store
+    // each.
+    for (; i < fits; ++i) {
+      const auto pair = static_cast<uint16_t>(static_cast<uint8_t>(chars[i]) | attr << 8);
+      std::memcpy(static_cast<void*>(cell + i), &pair, sizeof pair);
+    }
+    Changed();
+  }
 
   // Cursor (1-based), current attribute, cursor visibility.
   int row() const { return row_; }
   int col() const { return col_; }
-  void MoveTo(int row, int col);  // clamped to the screen
+  void MoveTo(int row, int col) {  // clamped to the screen
+    row = row < 1 ? 1 : (row > kRows ? kRows : row);
+    col = col < 1 ? 1 : (col > kCols ? kCols : col);
+    if (row == row_ && col == col_) return;
+    row_ = row;
+    col_ = col;
+    Changed();
+  }
   uint8_t attr() const { return attr_; }
   void SetAttr(uint8_t attr) { attr_ = attr; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -63,21 +100,32 @@ class ScreenModel {
   // to the window's top-left.
   void ClearWindow();
 
-  // Raw cells in row-major order (the 2000 words of a screen save).
-  const std::array<Cell, kRows * kCols>& cells() const { return cells_; }
+  // The cells in row-major order (the 2000 words of a screen save), as a
+  // copy: the rows are not kept in screen order.
+  std::array<Cell, kRows * kCols> cells() const;
+  // The 80 cells of a row (1-25), valid until the next scroll.
+  const Cell* RowCells(int row) const { return &cells_[Index(row, 1)]; }
 
   // Change counter, so the view redraws only when something changed.
   uint64_t generation() const { return generation_; }
 
  private:
+  // The rows' cells are kept in slots, and slotOf_ says which slot holds
+  // which screen row: a scroll of the window moves the 23 or 25 slot
+  // numbers round and blanks one row, instead of copying every row up.
   std::array<Cell, kRows * kCols> cells_;
+  std::array<uint8_t, kRows> slotOf_;
   int row_ = 1, col_ = 1;
   uint8_t attr_ = 0x07;
   bool cursorVisible_ = true;
   int top_ = 1, bottom_ = 25;
   uint64_t generation_ = 0;
 
-  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  static bool OnScreen(int row, int col) {
+    return row >= 1 && row <= kRows && col >= 1 && col <= kCols;
+  }
+  int Index(int row, int col) const { return slotOf_[row - 1] * kCols + (col - 1); }
+  void ResetSlots();
   void Changed() { ++generation_; }
 };
 

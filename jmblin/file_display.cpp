@@ -61,14 +61,19 @@ int64_t ScreenLength(SharedFile& file) {
 }
 
 // Sends the first size bytes of the file block by block until their end or
-// a stop key.
+// a stop key. Before each block the caller's line and the local keys are
+// looked at in one poll, and only what it found ready is read.
 void SendRawBlocks(SharedFile& file, int64_t size, int16_t interruptible) {
   int64_t position = 1;
   for (;;) {
     if (position > size) return;
-    if (ds.localMode == 0 && interruptible == 1 && IsStopKey(SerialRead())) return;
+    bool keysReady = true;
+    if (ds.localMode == 0 && interruptible == 1) {
+      const bool waiting = SerialLookBeside(LocalKeyFd(), keysReady);
+      if (waiting && IsStopKey(SerialRead())) return;
+    }
     // A local key is taken off the keyboard even when it cannot stop the page.
-    if (!LocalReadKey().empty() && interruptible == 1) return;
+    if (!LocalReadKeyAfterLook(keysReady).empty() && interruptible == 1) return;
 
     int64_t count = kRawBlock;
     bool done = false;

@@ -38,11 +38,18 @@ void ReadChatLines() {
   ds.cursorRow = 3;
   ds.cursorCol = 1;
   LocalGotoXY(3, 1);
+  // A chat is people writing to each other: the accented letters, signs and
+  // fractions of the PC's upper half are theirs to type (a UTF-8 caller's or
+  // console's letters arrive as those characters). Every other prompt keeps
+  // the door's own rule.
+  const int16_t highAscii = ds.allowHighAscii;
+  ds.allowHighAscii = 1;
   // Only the sysop's ESC ends it; ENTER from either side ends one line.
   do {
     GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
     LocalGotoXY(ds.cursorRow, ds.cursorCol);
   } while (ds.lastInput != kEsc);
+  ds.allowHighAscii = highAscii;
 }
 
 }  // namespace

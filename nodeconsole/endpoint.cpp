@@ -233,8 +233,8 @@ WatcherConnection* Endpoint::Typist() {
   return nullptr;
 }
 
-std::string Endpoint::NextKey() {
-  Service();
+std::string Endpoint::NextKey(bool service) {
+  if (service) Service();
   if (keys_.empty()) return "";
   const uint16_t code = keys_.front();
   keys_.pop_front();

@@ -50,8 +50,9 @@ class Endpoint final : public ScreenWatch {
   // Accepts, reads and writes whatever is ready, without waiting.
   void Service();
   // The typing watcher's next key ("" when none): a PC key as the local
-  // keyboard gives it.
-  std::string NextKey();
+  // keyboard gives it. Serviced first, unless the caller's own poll of
+  // WaitFd() has just found nothing ready there (service false).
+  std::string NextKey(bool service = true);
 
   // ScreenWatch: the model's changes to the attached watchers; the beep.
   void Draw(const ScreenModel& screen) override;

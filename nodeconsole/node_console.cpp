@@ -38,6 +38,7 @@ class WatcherKeys : public KeySource {
  public:
   explicit WatcherKeys(Endpoint& endpoint) : endpoint_(endpoint) {}
   std::string Poll() override { return endpoint_.NextKey(); }
+  std::string PollAfterLook(bool ready) override { return endpoint_.NextKey(ready); }
   int Fd() const override { return endpoint_.WaitFd(); }
 
  private:

@@ -30,6 +30,13 @@ bool CallerCharset::HasInput(LinkBackend& backend) {
   return false;
 }
 
+bool CallerCharset::Look(LinkBackend& backend, int otherFd, bool& otherReady) {
+  otherReady = true;
+  if (utf8_ && decoded_) return true;
+  if (!backend.Look(otherFd, otherReady)) return false;
+  return HasInput(backend);
+}
+
 bool CallerCharset::ReadByte(LinkBackend& backend, uint8_t& byte) {
   if (!utf8_) return backend.ReadByte(byte);
   if (!HasInput(backend)) return false;

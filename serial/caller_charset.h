@@ -29,6 +29,8 @@ class CallerCharset {
   // True when a byte for the door waits, decoding what the backend holds;
   // never waits.
   bool HasInput(LinkBackend& backend);
+  // HasInput, with otherFd looked at in the same poll (LinkBackend::Look).
+  bool Look(LinkBackend& backend, int otherFd, bool& otherReady);
   // Takes that byte; false when none waits.
   bool ReadByte(LinkBackend& backend, uint8_t& byte);
   // True when a byte is held here or in the backend's own buffer.

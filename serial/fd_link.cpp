@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,16 +22,32 @@ constexpr int kWriteWaitSliceMs = 100;
 constexpr int kPurgeReadsMax = 128;
 constexpr int kReadsPerFill = 8;
 
+// Two descriptors of one open file, or of one device or socket opened twice.
+bool OneFile(int a, int b) {
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
+}
+
 }  // namespace
 
 void FdLink::Attach(int inFd, int outFd) {
   in_ = inFd;
   out_ = outFd;
   peerGone_ = false;
+  oneFile_ = OneFile(in_, out_);
   if (!paused_) head_ = tail_ = 0;
   paused_ = false;
   int lines = 0;
   modemLines_ = ioctl(in_, TIOCMGET, &lines) == 0;
+}
+
+nfds_t FdLink::LineLook(pollfd* p) const {
+  p[0] = {in_, POLLIN, 0};
+  if (oneFile_) return 1;
+  p[1] = {out_, 0, 0};
+  return 2;
 }
 
 void FdLink::Detach() {
@@ -52,25 +69,58 @@ bool FdLink::Fill() {
   for (int reads = 0; reads < kReadsPerFill; ++reads) {
     if (peerGone_ || in_ < 0) return false;
     // One look at the line: a waiting byte, and a hang-up on either side.
-    std::array<pollfd, 2> p{{{in_, POLLIN, 0}, {out_, 0, 0}}};
-    const nfds_t count = out_ == in_ ? 1 : 2;
+    std::array<pollfd, 2> p{};
+    const nfds_t count = LineLook(p.data());
     if (poll(p.data(), count, 0) <= 0) return false;
-    if (count == 2 && (p[1].revents & kGoneEvents)) peerGone_ = true;
-    if ((p[0].revents & POLLIN) == 0) {
-      if (p[0].revents & kGoneEvents) peerGone_ = true;
-      return false;
-    }
-    ssize_t n = read(in_, buffer_.data(), buffer_.size());
-    if (n > 0) {
-      tail_ = TakeInput(buffer_.data(), static_cast<size_t>(n));
-      if (tail_ > 0) return true;
-      continue;
-    }
-    // Readable yet nothing to read is the end of the input: the peer is gone.
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peerGone_ = true;
-    return false;
+    if (!TakeLook(p.data(), count)) return false;
+    const ReadResult read = ReadSome();
+    if (read != ReadResult::OnlyProtocol) return read == ReadResult::CallersBytes;
   }
   return false;
+}
+
+// What a look at the line found: true when a byte waits to be read.
+bool FdLink::TakeLook(const pollfd* p, nfds_t count) {
+  if (count == 2 && (p[1].revents & kGoneEvents)) peerGone_ = true;
+  if ((p[0].revents & POLLIN) == 0) {
+    if (p[0].revents & kGoneEvents) peerGone_ = true;
+    return false;
+  }
+  return true;
+}
+
+// One read of what the line holds. Readable yet nothing to read is the end
+// of the input: the peer is gone.
+FdLink::ReadResult FdLink::ReadSome() {
+  ssize_t n = read(in_, buffer_.data(), buffer_.size());
+  if (n > 0) {
+    tail_ = TakeInput(buffer_.data(), static_cast<size_t>(n));
+    return tail_ > 0 ? ReadResult::CallersBytes : ReadResult::OnlyProtocol;
+  }
+  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peerGone_ = true;
+  return ReadResult::Nothing;
+}
+
+// The page's look before a block: the line and the local keys in one poll.
+// A byte waiting is read at once; only a read that was all protocol looks
+// at the line again.
+bool FdLink::Look(int otherFd, bool& otherReady) {
+  otherReady = true;
+  if (head_ < tail_) return true;
+  if (peerGone_ || in_ < 0) return false;
+  std::array<pollfd, 3> p{};
+  nfds_t count = LineLook(p.data());
+  const nfds_t line = count;
+  if (otherFd >= 0) p[count++] = {otherFd, POLLIN, 0};
+  const int ready = poll(p.data(), count, 0);
+  if (ready < 0) return false;
+  if (count > line) otherReady = p[line].revents != 0;
+  if (ready == 0) return false;
+  head_ = tail_ = 0;
+  if (!TakeLook(p.data(), line)) return false;
+  const ReadResult read = ReadSome();
+  if (read != ReadResult::OnlyProtocol) return read == ReadResult::CallersBytes;
+  return Fill();
 }
 
 bool FdLink::HasInput() { return Fill(); }
@@ -93,8 +143,8 @@ bool FdLink::CarrierDetect() {
 bool FdLink::Carrier() {
   if (peerGone_ || in_ < 0) return false;
   if (!CarrierDetect()) return false;
-  std::array<pollfd, 2> p{{{in_, POLLIN, 0}, {out_, 0, 0}}};
-  nfds_t count = out_ == in_ ? 1 : 2;
+  std::array<pollfd, 2> p{};
+  const nfds_t count = LineLook(p.data());
   if (poll(p.data(), count, 0) > 0) {
     for (nfds_t i = 0; i < count; ++i) {
       if (p[i].revents & kGoneEvents) peerGone_ = true;

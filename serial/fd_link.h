@@ -1,6 +1,7 @@
 // The part of the FOSSIL, UART and telnet backends that works on descriptors.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <array>
@@ -19,6 +20,7 @@ class FdLink : public LinkBackend {
  public:
   bool HasInput() override;
   bool HasBufferedInput() override { return head_ < tail_; }
+  bool Look(int otherFd, bool& otherReady) override;
   bool ReadByte(uint8_t& byte) override;
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
@@ -47,13 +49,24 @@ class FdLink : public LinkBackend {
  private:
   // Tops up the buffer from the input side when it is empty.
   bool Fill();
+  // What a poll of the line (LineLook's descriptors) found: true when a
+  // byte waits to be read; a hang-up marks the peer gone.
+  bool TakeLook(const pollfd* p, nfds_t count);
+  enum class ReadResult { CallersBytes, OnlyProtocol, Nothing };
+  ReadResult ReadSome();
   // Waits up to ms for room on the output side; false when the peer went.
   bool WaitWritable(int ms);
   // True while the modem lines report carrier detect, or have none.
   bool CarrierDetect();
 
+  // The descriptors the line is looked at through: the input, and the
+  // output too unless both are one file (a pty or socket on 0 and 1), whose
+  // poll would only run the same driver's twice.
+  nfds_t LineLook(pollfd* p) const;
+
   int in_ = -1;
   int out_ = -1;
+  bool oneFile_ = false;
   bool modemLines_ = false;
   bool peerGone_ = false;
   bool paused_ = false;

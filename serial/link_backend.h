@@ -45,6 +45,13 @@ class LinkBackend {
   virtual bool HasInput() = 0;
   // True when a byte is already held in the backend's own buffer.
   virtual bool HasBufferedInput() = 0;
+  // HasInput, and in the same look whether otherFd (not the link's; -1 for
+  // none) is readable: otherReady false only when it is known to have
+  // nothing. By default the link is looked at alone.
+  virtual bool Look(int /*otherFd*/, bool& otherReady) {
+    otherReady = true;
+    return HasInput();
+  }
   // Takes the next received byte; false when none waits.
   virtual bool ReadByte(uint8_t& byte) = 0;
   // Sends every byte in order; false when the carrier went (the rest is

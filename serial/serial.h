@@ -59,6 +59,12 @@ void SerialPurge();
 int16_t SerialWaiting();
 // Next received byte, 0 at once when none waits.
 uint8_t SerialRead();
+// One look, without waiting, at the link and at otherFd (the local keys'
+// descriptor; -1 for none) together: true when a received byte waits (the
+// next SerialRead takes it without another look). otherReady is false only
+// when otherFd was looked at and has nothing. Unlike SerialWaiting it
+// raises nothing: a page's block costs this one poll and its write.
+bool SerialLookBeside(int otherFd, bool& otherReady);
 // The caller's terminal expects UTF-8 (on) or CP437 (off, the start).
 // Kept across opens until SerialReset.
 void SerialSetUtf8(bool on);

@@ -154,6 +154,11 @@ uint8_t SerialRead() {
   return 0;
 }
 
+bool SerialLookBeside(int otherFd, bool& otherReady) {
+  otherReady = true;
+  return IsOpen() && link.charset.Look(*link.active, otherFd, otherReady);
+}
+
 int16_t SerialCarrierLost() { return CarrierDown() ? 1 : 0; }
 
 void SerialSetDtr(int16_t on) {

@@ -3,6 +3,7 @@
 // back afterwards.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/door_state.h"
 #include "console/ansi_interpreter.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/scan_codes.h"
 #include "display/color_print.h"
 #include "display/status_line.h"
@@ -129,6 +131,58 @@ TEST_F(SysopChatTest, DeleteFromEitherSideErasesOnBothScreens) {
       {10, CallerTypes("ok\r")}});
   ReadLine();
   EXPECT_EQ(ds.lastInput, "ok");
+}
+
+// "caf\u00e9 \u00bd" as the PC characters that show it.
+const std::string kCafeHalf = "caf\x82 \xab";
+
+// The sysop's keys as the local key decoder gives them for what a UTF-8
+// terminal sends.
+std::function<void()> SysopTypesUtf8(std::string_view bytes) {
+  std::deque<std::string> keys;
+  KeyDecoder decoder;
+  for (char ch : bytes) decoder.Feed(static_cast<uint8_t>(ch), keys);
+  return [keys] {
+    for (const std::string& key : keys) TestKeys().Push(key);
+  };
+}
+
+// The letters of the PC's upper half are chat text from either side; the
+// interrupted prompt goes on refusing them, as every other prompt does.
+TEST_F(SysopChatTest, LettersAbove127ArriveWholeFromBothSides) {
+  StartAt(10, 58);
+  Script({{1, CallerTypes("ab")},
+      {2, SysopPresses(kF10)},
+      {3, CallerTypes(kCafeHalf + "\r")},
+      {4, SysopTypesUtf8("caf\u00e9 \u00bd\r")},
+      {5, [this] {
+         EXPECT_EQ(ScreenText(3, 1, 7), kCafeHalf + " ");
+         EXPECT_EQ(ScreenText(4, 1, 7), kCafeHalf + " ");
+         ScreenModel caller;
+         AnsiInterpreter terminal(caller);
+         terminal.Feed(link_->sent);
+         for (int row : {3, 4})
+           for (int col = 1; col <= 7; ++col)
+             EXPECT_EQ(caller.At(row, col).ch, LocalScreen().At(row, col).ch) << row << "," << col;
+       }},
+      {8, SysopPresses("\x1b")},
+      {9, CallerTypes("\r")},
+      {10, CallerTypes("\x82" "c\xab\r")}});
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "abc");
+  EXPECT_EQ(ds.allowHighAscii, 0);
+}
+
+// A door that takes the upper half at its own prompts still does after a
+// chat.
+TEST_F(SysopChatTest, ADoorsOwnHighCharacterRuleIsKept) {
+  StartAt(10, 58);
+  ds.allowHighAscii = 1;
+  Script({{1, SysopPresses(kF10)}, {2, SysopPresses("\x1b")}, {3, CallerTypes("\r")},
+      {4, CallerTypes("\x82\r")}});
+  ReadLine();
+  EXPECT_EQ(ds.lastInput, "\x82");
+  EXPECT_EQ(ds.allowHighAscii, 1);
 }
 
 TEST_F(SysopChatTest, TheOldScreenCursorAndLineComeBack) {

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "base/door_state.h"
+#include "console/ansi_interpreter.h"
 #include "console/console.h"
+#include "console/cp437_utf8.h"
+#include "console/keys.h"
+#include "console/scan_codes.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
 #include "input_fixture.h"
@@ -136,6 +141,49 @@ TEST_F(Utf8CallerTest, AKeySplitAcrossReadsIsOneKey) {
   EXPECT_EQ(SerialWaiting(), 1);
   EXPECT_EQ(SerialRead(), 0xCD);
   EXPECT_EQ(SerialWaiting(), 0);
+}
+
+// A sysop chat with a UTF-8 caller: "caf\u00e9 \u00bd" typed by the caller and
+// then by the sysop at a UTF-8 console arrives whole, the same on the
+// caller's screen as on the sysop's, although no prompt of the door takes
+// characters above 127.
+TEST_F(Utf8CallerTest, AChatTakesTheLettersBothSidesTypeInUtf8) {
+  OpenCom1(true);
+  ASSERT_EQ(ds.allowHighAscii, 0);
+  const std::string typed = "caf\u00e9 \u00bd";
+  std::string wire;
+  Script({{1, [] { TestKeys().Push(std::string{'\0', static_cast<char>(scan::kF10)}); }},
+      {2, [&] { CallerTypes(typed + "\r"); }},
+      {3, [&] {
+         std::deque<std::string> keys;
+         KeyDecoder decoder;
+         for (char ch : typed + "\r") decoder.Feed(static_cast<uint8_t>(ch), keys);
+         for (const std::string& key : keys) TestKeys().Push(key);
+       }},
+      {4, [&] {
+         wire = CallerReceives();
+         EXPECT_EQ(ScreenText(3, 1, 7), "caf\x82 \xab ");
+         EXPECT_EQ(ScreenText(4, 1, 7), "caf\x82 \xab ");
+         TestKeys().Push("\x1b");
+       }},
+      {6, [&] { CallerTypes("\r"); }},
+      {7, [&] { CallerTypes("ok\r"); }}});
+  GetInput({.maxLen = 10, .echo = true});
+  EXPECT_EQ(ds.lastInput, "ok");
+
+  // The caller's terminal: the wire back in CP437, drawn as the console is.
+  Utf8ToCp437 decoder;
+  std::string cp437;
+  for (char ch : wire)
+    if (auto b = decoder.Feed(static_cast<uint8_t>(ch))) cp437 += static_cast<char>(*b);
+  ScreenModel caller;
+  AnsiInterpreter terminal(caller);
+  terminal.Feed(cp437);
+  for (int row : {3, 4})
+    for (int col = 1; col <= 7; ++col)
+      EXPECT_EQ(caller.At(row, col).ch, static_cast<uint8_t>(("caf\x82 \xab ")[col - 1]))
+          << row << "," << col;
+  EXPECT_EQ(wire.find('\x82'), std::string::npos);
 }
 
 }  // namespace

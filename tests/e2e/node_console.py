@@ -109,9 +109,11 @@ def connect(path):
 
 class WatchedCall:
     """A board's FOSSIL call with its node console in a private directory.
-    extra_env goes into the door's environment."""
+    extra_env goes into the door's environment; argv is the door's command
+    line."""
 
-    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None):
+    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None,
+                 argv=("kivo.cfg", "/FD")):
         self.kivo = kivo
         self.work, self.door_dir = h.copy_demo(demo_dir)
         self.drop_path = h.write_board_drop_file(self.door_dir)
@@ -121,7 +123,7 @@ class WatchedCall:
         self.env.update(extra_env or {})
         self.socket_path = os.path.join(self.console_dir, "node1.sock")
         self.caller = h.PtyCaller(raw=False)
-        self.proc = h.start_board_door(kivo, self.door_dir, ["kivo.cfg", "/FD"], self.caller,
+        self.proc = h.start_board_door(kivo, self.door_dir, list(argv), self.caller,
                                        env=self.env,
                                        stderr_path=os.path.join(self.work, "stderr.txt"))
 
