@@ -3,8 +3,8 @@
  * fixed two-second wait, a title, then for each key a page file (1.dat,
  * 2.dat, ...) in 256-byte blocks with a poll of the line before each and a
  * key prompt after it, the title again after the last page, and at Q the
- * drop file (DOOR.SYS) read and written back. No screen is kept, nothing is
- * logged. Usage: c_door, in the door's directory, the caller on 0 and 1. */
+ * drop file (DOOR.SYS) read and written back safely. No screen is kept,
+ * nothing is logged. Usage: c_door, in the door's directory, the caller on 0 and 1. */
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
@@ -94,13 +94,22 @@ int main(void) {
     put(kPrompt, sizeof kPrompt - 1);
     put(kKeyWait, sizeof kKeyWait - 1);
   }
+  /* The drop file goes back whole or not at all, as a door must write it:
+   * a new file beside it, flushed, renamed over it, the directory flushed. */
   long size = 0;
   char *drop = slurp("DOOR.SYS", &size);
   if (drop != NULL) {
-    int fd = open("DOOR.SYS", O_WRONLY | O_TRUNC);
+    int fd = open("DOOR.SYS.new", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       (void)write(fd, drop, (size_t)size);
+      fsync(fd);
       close(fd);
+      rename("DOOR.SYS.new", "DOOR.SYS");
+      int dir = open(".", O_RDONLY | O_DIRECTORY);
+      if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+      }
     }
     free(drop);
   }
