@@ -13,6 +13,7 @@
 #include "fuzz_call.h"
 #include "jmblin/door_init.h"
 #include "support/command_tail.h"
+#include "support/files.h"
 
 namespace door::fuzz {
 namespace {
@@ -52,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first.find_first_of("/\\") != std::string_view::npos) return 0;
 
   FreshCall();
+  // Nearly every input is a configuration error, which leaves a line in the
+  // error file: the file goes with each input, so a long run does not fill
+  // the disk or slow down on it.
+  RemoveFile("JMBLIN.ERR");
   WriteBytes("kivo.cfg", config);
   WriteBytes("DOOR.SYS", kDoorSys);
   UseTestLink();

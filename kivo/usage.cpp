@@ -1,17 +1,15 @@
-// `kivo --help` and `kivo --version`: what a sysop setting the door up asks
-// before any call. Recognised only as the whole command line, so that no
-// configuration path or option of a call is ever taken for them.
+// The text of `kivo --help`: what a sysop setting the door up asks before
+// any call. The door kit answers --help and --version only as the whole
+// command line, so that no configuration path or option of a call is ever
+// taken for them.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kivo/slideshow.h"
-#include "kivo/version.h"
 
 namespace door::kivo {
 
@@ -22,7 +20,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: kivo <config> [/FD] [/S<n>] [/U | /UA] [LOCAL] [/n] [*] [%IRQ%]\n"
     "       kivo --pages [DIR]\n"
-    "       kivo --console [N] [--view]\n"
+    "       kivo --console [N | SOCKET] [--view]\n"
     "       kivo --help | --version\n"
     "\n"
     "  <config>  the configuration file: line 1 the drop file's path (DOOR.SYS,\n"
@@ -37,8 +35,9 @@ constexpr std::string_view kUsage =
     "  %IRQ%     with / or *: the IRQ line from the environment variable IRQ\n"
     "  --pages   lists the pages of DIR (default .) as callers will get them\n"
     "  --console lists the nodes whose doors run without a local screen; with N,\n"
-    "            watches node N and types on it (--view: watches only); Ctrl-]\n"
-    "            detaches\n"
+    "            watches node N and types on it (--view: watches only); SOCKET,\n"
+    "            a door's socket as listed, picks one of several on a node;\n"
+    "            Ctrl-] detaches\n"
     "  --help    this text\n"
     "  --version the door's version\n"
     "\n"
@@ -76,12 +75,6 @@ std::string ManualPointer(const std::string& program) {
   return "See kivo(1), installed with the door by cmake --install.\n";
 }
 
-std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
-  if (argc != 2) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0)
-    return std::string(kUsage) + ManualPointer(RunningProgram());
-  if (std::strcmp(argv[1], "--version") == 0) return std::string("kivo ") + kVersion + '\n';
-  return std::nullopt;
-}
+std::string UsageText() { return std::string(kUsage) + ManualPointer(RunningProgram()); }
 
 }  // namespace door::kivo

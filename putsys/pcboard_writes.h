@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "support/failure.h"
+
 namespace door {
 
 // Under a lock on record userRecord only, takes that record as the users
@@ -29,5 +31,13 @@ void WriteLogOffRecord();
 // text and CR LF), appended to CallerLogPath() under one lock.
 std::array<std::string, 4> CallerLogRecords();
 void AppendCallerLog();
+
+// The start that the two writers share, under the writer's trap armed at
+// loc::kUsersFileWriter: the users-file record first, so that a failure
+// there leaves PCBOARD.SYS as the BBS wrote it; then PCBOARD.SYS at
+// loc::kPcboardSysWriter. After a log-off the BBS gets a PCBOARD.SYS
+// without caller data and, when logCaller, an entry in its caller log (at
+// loc::kCallerLogWriter) instead of the updated record.
+void WriteUsersFileAndPcboardSys(TrapScope& trap, bool logCaller);
 
 }  // namespace door
