@@ -767,6 +767,11 @@ def main():
 
     started = time.monotonic()
     kivo, door_bench, tools = build(os.path.abspath(opts.build_dir), opts.no_build)
+    # The doors measured here listen for watchers in a directory of their
+    # own: the shared one keeps no sockets of killed doors, and a board's or
+    # a test's doors running meanwhile meet none of them.
+    console_dir = tempfile.mkdtemp(prefix="kivo-figures-console-")
+    os.environ["KIVO_CONSOLE_DIR"] = console_dir
     kivo = os.path.abspath(kivo)
     page = page_of(PAGE_BYTES)
     work, door_dir = door.copy_demo(DEMO)
@@ -786,6 +791,7 @@ def main():
         rows += bench_rows(door_bench)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(console_dir, ignore_errors=True)
     print_table(rows, time.monotonic() - started)
     return 0
 
