@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/failure.h"
+#include "support/file_descriptor.h"
 #include "support/file_lock.h"
 #include "support/files.h"
 
@@ -16,27 +17,10 @@ namespace door {
 
 namespace {
 
-// Closes the descriptor when the routine that opened it leaves, failures
-// included (which also drops the lock taken through it).
-class RecordFd {
- public:
-  explicit RecordFd(int fd) : fd_(fd) {}
-  ~RecordFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RecordFd(const RecordFd&) = delete;
-  RecordFd& operator=(const RecordFd&) = delete;
-  int get() const { return fd_; }
-  // Closes now; the close's own error fails the routine.
-  void CloseOrFail() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) FailFromErrno(errno);
-  }
-
- private:
-  int fd_;
-};
+// Closes now; the close's own error fails the routine.
+void CloseOrFail(Fd& fd) {
+  if (const int err = fd.Close()) FailFromErrno(err);
+}
 
 // Refuses a name that exists but is not a regular file before anything is
 // opened: opening a FIFO may wait and opening a device may act on it.
@@ -114,36 +98,36 @@ bool RecordFileReadable(std::string_view name, int64_t minBytes) {
 void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> record) {
   const std::string path = ResolvePath(name);
   const off_t at = RecordOffset(number, record.size());
-  RecordFd fd(OpenOrFail(path, O_RDONLY));
+  Fd fd(OpenOrFail(path, O_RDONLY));
   LockOrFail(fd.get(), F_RDLCK, at, static_cast<off_t>(record.size()));
   std::vector<uint8_t> bytes(record.size());
   if (ReadUpTo(fd.get(), bytes, at) < bytes.size()) Fail(ErrorNumber::InputPastEnd);
-  fd.CloseOrFail();
+  CloseOrFail(fd);
   std::copy(bytes.begin(), bytes.end(), record.begin());
 }
 
 void WriteRecordLocked(std::string_view name, int32_t number, std::span<const uint8_t> record) {
   const std::string path = ResolvePath(name);
   const off_t at = RecordOffset(number, record.size());
-  RecordFd fd(OpenOrFail(path, O_WRONLY));
+  Fd fd(OpenOrFail(path, O_WRONLY));
   LockOrFail(fd.get(), F_WRLCK, at, static_cast<off_t>(record.size()));
   WriteAllAt(fd.get(), record, at);
   if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
-  fd.CloseOrFail();
+  CloseOrFail(fd);
 }
 
 bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_t> record,
                          const RecordUpdate& update) {
   const std::string path = ResolvePath(name);
   const off_t at = RecordOffset(number, record.size());
-  RecordFd fd(OpenOrFail(path, O_RDWR));
+  Fd fd(OpenOrFail(path, O_RDWR));
   LockOrFail(fd.get(), F_WRLCK, at, static_cast<off_t>(record.size()));
   std::vector<uint8_t> bytes(record.begin(), record.end());
   const size_t held = ReadUpTo(fd.get(), bytes, at);
   if (!update(std::span(bytes), held)) return false;
   WriteAllAt(fd.get(), bytes, at);
   if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
-  fd.CloseOrFail();
+  CloseOrFail(fd);
   std::copy(bytes.begin(), bytes.end(), record.begin());
   return true;
 }
@@ -157,7 +141,7 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
     entry.insert(entry.end(), record.begin(), record.end());
   }
   const std::string path = ResolvePath(name);
-  RecordFd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644));
+  Fd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644));
   LockOrFail(fd.get(), F_WRLCK, 0, 0);
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
@@ -181,7 +165,7 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
     FailFromErrno(error);
   }
   if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
-  fd.CloseOrFail();
+  CloseOrFail(fd);
 }
 
 }  // namespace door
