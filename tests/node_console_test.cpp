@@ -180,7 +180,8 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
   ds.userName = "DANA WHITFIELD";
   ds.timeLeftAtStart = 60;
   DoorStartedMinutesAgo(0);
-  ds.lastActivity = SteadySeconds() - 12;
+  ds.lastActivity = SteadySeconds();
+  clock().AdvanceSeconds(12);
   ASSERT_TRUE(NodeConsoleOpen(3));
   TestWatcher watcher(SocketPath(3));
   watcher.Hello(Mode::List);
@@ -194,6 +195,26 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
   EXPECT_EQ(info->minutesLeft, 60);
   EXPECT_EQ(info->secondsIdle, 12u);
   EXPECT_TRUE(watcher.closedByDoor());
+}
+
+// A door written for older kits stores the second of the day as the
+// caller's activity; on a machine up for days that is long before the door
+// started, and the listing shows no idle time rather than days of it.
+TEST_F(NodeConsoleTest, AListingTakesASecondOfTheDayAsNoIdleTime) {
+  clock().AdvanceSeconds(3 * 86400);
+  ds.nodeNumber = 3;
+  ds.timeLeftAtStart = 60;
+  DoorStartedMinutesAgo(1);
+  ds.lastActivity = SecondsOfDay();
+  ASSERT_TRUE(NodeConsoleOpen(3));
+  TestWatcher watcher(SocketPath(3));
+  watcher.Hello(Mode::List);
+  DoorPass();
+  const std::vector<Message> messages = watcher.Received();
+  ASSERT_EQ(messages.size(), 1u);
+  const auto info = DecodeInfo(messages[0].payload);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->secondsIdle, 0u);
 }
 
 TEST_F(NodeConsoleTest, TheTypistsKeysGoThroughTheInputAndTheSysopKeys) {
