@@ -122,11 +122,7 @@ def test(kivo, demo_dir):
         h.check(len(lines) == 52, f"door.sys written back with {len(lines)} lines")
         h.check(lines[9] == b"DANA WHITFIELD", f"door.sys line 10 {lines[9]!r}")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":
