@@ -10,7 +10,8 @@ namespace door {
 
 // Under a lock on record userRecord only, takes that record as the users
 // file holds it now; when it still carries the caller's name as read at
-// start-up, stores the users-file fields into it and writes it back in
+// start-up, stores into it the users-file fields whose values the call
+// changed (the others keep what the file holds now) and writes it back in
 // place. A record that is another caller's now, or lies past the end of the
 // file, is left alone: nothing is written to the file, and a trap-form line
 // with the record number (error 63) goes to the error file. A security level
