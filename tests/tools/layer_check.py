@@ -4,9 +4,9 @@ from a library that its folder's library does not name in CMakeLists.txt,
 and when one of the door kit's public headers (include/kivo/) includes
 anything but the standard library and the other public headers.
 
-The layers, lowest first, are the README's layout table; a folder may include
-its own headers and those of lower layers only. Folders on one level (clreol,
-lines and nodeconsole) do not include each other.
+The layers, lowest first, are the layer table of ARCHITECTURE.md; a folder
+may include its own headers and those of lower layers only. Folders on one
+level (clreol, lines and nodeconsole) do not include each other.
 
 usage: layer_check.py <source root>
 """
@@ -15,7 +15,7 @@ import pathlib
 import re
 import sys
 
-# folder -> layer, numbered as the layout table numbers them (1 lowest);
+# folder -> layer, numbered as the layer table numbers them (1 lowest);
 # the tests sit on top and may use anything, the fuzz targets and the
 # benchmarks above them use the test doubles too.
 LEVELS = {
