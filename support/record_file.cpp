@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/failure.h"
@@ -20,7 +22,7 @@ namespace {
 // included (which also drops the lock taken through it).
 class RecordFd {
  public:
-  explicit RecordFd(int fd) : fd_(fd) {}
+  RecordFd(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~RecordFd() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -31,11 +33,13 @@ class RecordFd {
   void CloseOrFail() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) FailFromErrno(errno);
+    if (::close(fd) != 0) FailForPath(errno, path_);
   }
+  const std::string& path() const { return path_; }
 
  private:
   int fd_;
+  std::string path_;
 };
 
 // Refuses a name that exists but is not a regular file before anything is
@@ -47,7 +51,7 @@ void RequireRegularIfPresent(const std::string& path) {
 }
 
 int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
-  if (path.empty()) Fail(ErrorNumber::BadFileName);
+  if (path.empty()) Fail(ErrorNumber::BadFileName, PathProblem(path, 0) + "no file name");
   RequireRegularIfPresent(path);
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   if (fd < 0) FailForPath(errno, path);
@@ -59,23 +63,23 @@ int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-void LockOrFail(int fd, short type, off_t start, off_t length) {
-  if (const int err = WaitForFileLock(fd, type, start, length)) FailFromErrno(err);
+void LockOrFail(const RecordFd& fd, short type, off_t start, off_t length) {
+  if (const int err = WaitForFileLock(fd.get(), type, start, length)) FailForPath(err, fd.path());
 }
 
-off_t RecordOffset(int32_t number, size_t length) {
-  if (number < 1) Fail(ErrorNumber::BadRecordNumber);
+off_t RecordOffset(const std::string& path, int32_t number, size_t length) {
+  if (number < 1) Fail(ErrorNumber::BadRecordNumber, PathProblem(path, 0) + "record " + std::to_string(number));
   return static_cast<off_t>(number - 1) * static_cast<off_t>(length);
 }
 
-void WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
+void WriteAllAt(const RecordFd& fd, std::span<const uint8_t> bytes, off_t at) {
   while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    const ssize_t n = ::pwrite(fd.get(), bytes.data(), bytes.size(), at);
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailFromErrno(errno);
+      FailForPath(errno, fd.path());
     }
-    if (n == 0) FailFromErrno(EIO);
+    if (n == 0) FailForPath(EIO, fd.path());
     bytes = bytes.subspan(static_cast<size_t>(n));
     at += n;
   }
@@ -83,14 +87,14 @@ void WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
 
 // Reads into bytes from at on until they are full or the file ends; returns
 // how many bytes were read.
-size_t ReadUpTo(int fd, std::span<uint8_t> bytes, off_t at) {
+size_t ReadUpTo(const RecordFd& fd, std::span<uint8_t> bytes, off_t at) {
   size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got,
+    const ssize_t n = ::pread(fd.get(), bytes.data() + got, bytes.size() - got,
                               at + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailFromErrno(errno);
+      FailForPath(errno, fd.path());
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -113,36 +117,37 @@ bool RecordFileReadable(std::string_view name, int64_t minBytes) {
 
 void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> record) {
   const std::string path = ResolvePath(name);
-  const off_t at = RecordOffset(number, record.size());
-  RecordFd fd(OpenOrFail(path, O_RDONLY));
-  LockOrFail(fd.get(), F_RDLCK, at, static_cast<off_t>(record.size()));
+  const off_t at = RecordOffset(path, number, record.size());
+  RecordFd fd(OpenOrFail(path, O_RDONLY), path);
+  LockOrFail(fd, F_RDLCK, at, static_cast<off_t>(record.size()));
   std::vector<uint8_t> bytes(record.size());
-  if (ReadUpTo(fd.get(), bytes, at) < bytes.size()) Fail(ErrorNumber::InputPastEnd);
+  if (ReadUpTo(fd, bytes, at) < bytes.size())
+    Fail(ErrorNumber::InputPastEnd, PathProblem(path, 0) + "no record " + std::to_string(number));
   fd.CloseOrFail();
   std::copy(bytes.begin(), bytes.end(), record.begin());
 }
 
 void WriteRecordLocked(std::string_view name, int32_t number, std::span<const uint8_t> record) {
   const std::string path = ResolvePath(name);
-  const off_t at = RecordOffset(number, record.size());
-  RecordFd fd(OpenOrFail(path, O_WRONLY));
-  LockOrFail(fd.get(), F_WRLCK, at, static_cast<off_t>(record.size()));
-  WriteAllAt(fd.get(), record, at);
-  if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
+  const off_t at = RecordOffset(path, number, record.size());
+  RecordFd fd(OpenOrFail(path, O_WRONLY), path);
+  LockOrFail(fd, F_WRLCK, at, static_cast<off_t>(record.size()));
+  WriteAllAt(fd, record, at);
+  if (::fdatasync(fd.get()) != 0) FailForPath(errno, path);
   fd.CloseOrFail();
 }
 
 bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_t> record,
                          const RecordUpdate& update) {
   const std::string path = ResolvePath(name);
-  const off_t at = RecordOffset(number, record.size());
-  RecordFd fd(OpenOrFail(path, O_RDWR));
-  LockOrFail(fd.get(), F_WRLCK, at, static_cast<off_t>(record.size()));
+  const off_t at = RecordOffset(path, number, record.size());
+  RecordFd fd(OpenOrFail(path, O_RDWR), path);
+  LockOrFail(fd, F_WRLCK, at, static_cast<off_t>(record.size()));
   std::vector<uint8_t> bytes(record.begin(), record.end());
-  const size_t held = ReadUpTo(fd.get(), bytes, at);
+  const size_t held = ReadUpTo(fd, bytes, at);
   if (!update(std::span(bytes), held)) return false;
-  WriteAllAt(fd.get(), bytes, at);
-  if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
+  WriteAllAt(fd, bytes, at);
+  if (::fdatasync(fd.get()) != 0) FailForPath(errno, path);
   fd.CloseOrFail();
   std::copy(bytes.begin(), bytes.end(), record.begin());
   return true;
@@ -157,16 +162,16 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
     entry.insert(entry.end(), record.begin(), record.end());
   }
   const std::string path = ResolvePath(name);
-  RecordFd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644));
-  LockOrFail(fd.get(), F_WRLCK, 0, 0);
+  RecordFd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644), path);
+  LockOrFail(fd, F_WRLCK, 0, 0);
   struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) FailFromErrno(errno);
+  if (::fstat(fd.get(), &st) != 0) FailForPath(errno, path);
   const off_t before = st.st_size;
   const off_t at = before / static_cast<off_t>(recordLength) * static_cast<off_t>(recordLength);
   // The part of a record the log ends in is written over; kept here so that
   // a failed entry can leave the log exactly as it was.
   std::vector<uint8_t> tail(static_cast<size_t>(before - at));
-  tail.resize(ReadUpTo(fd.get(), tail, at));
+  tail.resize(ReadUpTo(fd, tail, at));
   // The whole entry in one write: a kill leaves all of it or none, and a disk
   // that fills up part-way is cut back to the log as it was, so no reader of
   // the log ever finds half an entry.
@@ -178,9 +183,9 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
     const int error = n < 0 ? errno : ENOSPC;
     if (::ftruncate(fd.get(), before) == 0 && !tail.empty())
       (void)::pwrite(fd.get(), tail.data(), tail.size(), at);
-    FailFromErrno(error);
+    FailForPath(error, path);
   }
-  if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
+  if (::fdatasync(fd.get()) != 0) FailForPath(errno, path);
   fd.CloseOrFail();
 }
 

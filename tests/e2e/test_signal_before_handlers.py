@@ -40,8 +40,18 @@ def strace_can_trace():
     return None if done.returncode == 0 else "strace cannot trace here (ptrace refused)"
 
 
-def door_pid(strace_pid):
+def runs(pid, binary):
+    """True once pid runs binary (strace's child has strace's own command
+    line, kivo.cfg included, until it has called exec)."""
+    try:
+        return os.path.realpath(f"/proc/{pid}/exe") == binary
+    except OSError:
+        return False
+
+
+def door_pid(strace_pid, kivo):
     """The door: strace's child, once it runs the door's binary."""
+    binary = os.path.realpath(kivo)
     deadline = time.monotonic() + h.TIMEOUT
     while time.monotonic() < deadline:
         try:
@@ -50,13 +60,9 @@ def door_pid(strace_pid):
         except OSError:
             children = []
         for child in children:
-            try:
-                with open(f"/proc/{child}/cmdline", "rb") as f:
-                    if b"kivo.cfg" in f.read():
-                        return int(child)
-            except OSError:
-                pass
-        time.sleep(0.005)
+            if runs(child, binary):
+                return int(child)
+        time.sleep(0.002)
     raise h.Failure("the door never started under strace")
 
 
@@ -106,7 +112,7 @@ def test(kivo, demo_dir):
                    kivo, "kivo.cfg", "/FD"]
         proc = h.start_board_command(command, door_dir, caller,
                                      stderr_path=os.path.join(work, "stderr.txt"))
-        pid = door_pid(proc.pid)
+        pid = door_pid(proc.pid, kivo)
         held_in_rt_sigaction(pid, number)
         caller.send(b"\x03")  # Ctrl-C on the cooked pty: SIGINT to the door
         code = h.wait_exit(proc)
