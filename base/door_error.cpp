@@ -144,6 +144,9 @@ void ReportLinkOpenFailure() {
 }
 
 void DoorError(int16_t errorNumber, int16_t location, const std::string& detail) {
+  // The report has no step boundaries: nothing it calls delivers the
+  // carrier-loss event.
+  const StepHold hold;
   // A failure while reporting ends the program without a report of its own;
   // the link is still put back as it was found.
   try {

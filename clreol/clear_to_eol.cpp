@@ -7,12 +7,15 @@
 #include "console/console.h"
 #include "display/color_print.h"
 #include "display/fan_out.h"
+#include "serial/serial.h"
 #include "support/failure.h"
 #include "support/trap_locations.h"
 
 namespace door {
 
-void ClearToEol(int16_t row, int16_t col, int16_t bg) {
+namespace {
+
+void ClearToEolStep(int16_t row, int16_t col, int16_t bg) {
   TrapScope trap(loc::kClearToEol);
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
   trap.At(loc::kClearToEolColour);
@@ -41,6 +44,12 @@ void ClearToEol(int16_t row, int16_t col, int16_t bg) {
   trap.At(loc::kClearToEolMirrorCursor);
   LocalGotoXY(ds.cursorRow, ds.cursorCol);
   trap.At(loc::kClearToEolDone);
+}
+
+}  // namespace
+
+void ClearToEol(int16_t row, int16_t col, int16_t bg) {
+  AsOneStep([=] { ClearToEolStep(row, col, bg); });
 }
 
 }  // namespace door

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "display/fan_out.h"
 #include "display/inline_codes.h"
+#include "serial/serial.h"
 #include "support/failure.h"
 #include "support/text.h"
 #include "support/trap_locations.h"
@@ -90,12 +91,14 @@ void PositionCursor(int16_t row, int16_t col) {
 void ColorPrint(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
                 int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
                 int16_t codes) {
-  TrapScope trap(loc::kColorPrint);
-  trap.At(loc::kColorPrintPosition);
-  PositionCursor(row, col);
-  trap.At(loc::kColorPrintCase);
-  ConvertCase(text, caseMode);
-  PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
+  AsOneStep([&] {
+    TrapScope trap(loc::kColorPrint);
+    trap.At(loc::kColorPrintPosition);
+    PositionCursor(row, col);
+    trap.At(loc::kColorPrintCase);
+    ConvertCase(text, caseMode);
+    PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
+  });
 }
 
 void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
@@ -107,11 +110,13 @@ void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, in
     return;
   }
   // Nothing to convert: the text is printed where it stands.
-  TrapScope trap(loc::kColorPrint);
-  trap.At(loc::kColorPrintPosition);
-  PositionCursor(row, col);
-  trap.At(loc::kColorPrintCase);
-  PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
+  AsOneStep([&] {
+    TrapScope trap(loc::kColorPrint);
+    trap.At(loc::kColorPrintPosition);
+    PositionCursor(row, col);
+    trap.At(loc::kColorPrintCase);
+    PrintConverted(text, fg, bg, blink, beep, newline, centre, codes, trap);
+  });
 }
 
 void ColorPrint(std::string& text, const PrintOptions& o) {
@@ -124,7 +129,9 @@ void ColorPrint(std::string_view text, const PrintOptions& o) {
              static_cast<int16_t>(o.letterCase), o.spans);
 }
 
-void NewLines(int16_t count) {
+namespace {
+
+void NewLinesStep(int16_t count) {
   TrapScope trap(loc::kNewLines);
   if (count < 1) return;
   ScreenModel& screen = LocalScreen();
@@ -145,6 +152,12 @@ void NewLines(int16_t count) {
     }
   }
   ds.cursorCol = 1;
+}
+
+}  // namespace
+
+void NewLines(int16_t count) {
+  AsOneStep([count] { NewLinesStep(count); });
 }
 
 std::string PlainForm(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kivo/output.h"
+
 namespace door {
 
 // The two halves of one 10-character SGR colour sequence: ESC "[b;3f;" and
@@ -19,6 +21,8 @@ std::string ColorSequence(int16_t fg, int16_t bg);
 // The same sequence, from a table made when the program is built.
 std::string_view ColorSequenceView(int16_t fg, int16_t bg);
 
+// The positional form, which every other form comes to; it is one step for
+// the carrier watch (a hang-up is dealt with once it returns).
 // Prints text at (row, col) (0 keeps the tracked position) in fg on bg, on
 // the caller's terminal and the local screen, and moves the tracked cursor.
 // text is read-write: the case conversion is stored back into it.
@@ -30,33 +34,6 @@ void ColorPrint(std::string_view text, int16_t fg, int16_t bg, int16_t blink, in
                 int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
                 int16_t codes);
 
-enum class LetterCase : int16_t { Lower = -1, Keep = 0, Upper = 1 };
-
-// ColorPrint's settings by name, for designated initialisers:
-//   ColorPrint(text, {.fg = 14, .row = 9, .col = 30, .spans = true});
-// Whatever is not named is off: white on black at the tracked position.
-struct PrintOptions {
-  int16_t fg = 15;
-  int16_t bg = 0;
-  bool blink = false;
-  bool beep = false;  // the caller's terminal rings after the text
-  int16_t row = 0;    // 0 keeps the tracked row
-  int16_t col = 0;    // 0 keeps the tracked column
-  bool newline = false;
-  bool centre = false;  // centred on the 80 columns
-  LetterCase letterCase = LetterCase::Keep;
-  bool spans = false;  // the inline colour codes mark coloured spans
-};
-void ColorPrint(std::string& text, const PrintOptions& options);
-void ColorPrint(std::string_view text, const PrintOptions& options);
-
-// count line breaks on both screens, keeping the tracked row within 1-23.
-// Locally the break scrolls only rows 1-23; count < 1 does nothing at all.
-void NewLines(int16_t count);
-
-// The plain form of a text with inline colour codes (what callers without
-// colour see, and what every length is measured on), as ColorPrint makes it
-// with codes on and the one-shot raw echo not set.
-std::string PlainForm(std::string_view text);
-
+// The options forms, NewLines and PlainForm are the kit's public ones
+// (kivo/output.h).
 }  // namespace door

@@ -28,7 +28,9 @@ int NormalisedBackground(int bg) {
 
 }  // namespace
 
-void ClearScreen(int16_t& bg) {
+namespace {
+
+void ClearScreenStep(int16_t& bg) {
   TrapScope trap(loc::kClearScreen);
   ds.cursorRow = 1;
   ds.cursorCol = 1;
@@ -52,26 +54,36 @@ void ClearScreen(int16_t& bg) {
   StatusLine();
 }
 
+}  // namespace
+
+void ClearScreen(int16_t& bg) {
+  AsOneStep([&bg] { ClearScreenStep(bg); });
+}
+
 void ClearScreen(int bg) {
   int16_t value = static_cast<int16_t>(std::clamp(NormalisedBackground(bg), -32768, 32767));
   ClearScreen(value);
 }
 
 void BlankField(int16_t row, int16_t endCol, int16_t& width) {
-  if (width > endCol) width = endCol;
-  const int first = endCol - width + 1;
-  const int16_t col = static_cast<int16_t>(std::clamp(first, -32768, 32767));
-  const std::string blanks(static_cast<size_t>(std::max<int16_t>(width, 0)), ' ');
-  ColorPrint(blanks, {.fg = 15, .row = row, .col = col});
-  ColorPrint(std::string_view(), {.fg = 15, .row = row, .col = col});
+  AsOneStep([&] {
+    if (width > endCol) width = endCol;
+    const int first = endCol - width + 1;
+    const int16_t col = static_cast<int16_t>(std::clamp(first, -32768, 32767));
+    const std::string blanks(static_cast<size_t>(std::max<int16_t>(width, 0)), ' ');
+    ColorPrint(blanks, {.fg = 15, .row = row, .col = col});
+    ColorPrint(std::string_view(), {.fg = 15, .row = row, .col = col});
+  });
 }
 
 void SendMusic(std::string_view text) {
-  TrapScope trap(loc::kSendMusic);
-  std::string music = std::string(kEsc) + "[M";
-  music += text;
-  music += '\x0e';
-  SerialSend(music);
+  AsOneStep([text] {
+    TrapScope trap(loc::kSendMusic);
+    std::string music = std::string(kEsc) + "[M";
+    music += text;
+    music += '\x0e';
+    SerialSend(music);
+  });
 }
 
 }  // namespace door

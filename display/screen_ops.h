@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kivo/output.h"
+
 namespace door {
 
 // Clears both screens in background bg and homes the cursor; bg is
-// normalised in the caller's variable; the status line is redrawn.
+// normalised in the caller's variable; the status line is redrawn. The form
+// with a value is the kit's public one (kivo/output.h).
 void ClearScreen(int16_t& bg);
-void ClearScreen(int bg);
 
 // Blanks width cells ending at endCol on row; width is clamped to endCol in
 // the caller's variable; the cursor is left at the field's first column.

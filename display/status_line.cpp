@@ -167,4 +167,9 @@ void StatusLine() {
   LocalShowCursor(true);
 }
 
+int16_t MinutesLeft() {
+  TimeAccounting();
+  return ds.timeLeft;
+}
+
 }  // namespace door

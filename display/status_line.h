@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kivo/timing.h"
+
 namespace door {
 
 // The door's start for the time accounting: doorStartMinute, the minute of
@@ -13,11 +15,10 @@ void StartTimeAccounting();
 // minutes the steady clock has counted since the door start. Results beyond
 // 16 bits are held at the 16-bit limits; timeLeft is never below 0.
 void TimeAccounting();
-// Time accounting, then the two status rows (when the mirror is on and the
-// status line is not switched off). Every text is clipped at column 80.
-// Minutes used and left occupy columns 70-73 at most: values above 9999 read
-// 9999 and values below -999 read -999.
-void StatusLine();
+// StatusLine (kivo/timing.h): time accounting, then the two status rows
+// (when the mirror is on and the status line is not switched off). Every
+// text is clipped at column 80. Minutes used and left occupy columns 70-73
+// at most: values above 9999 read 9999 and values below -999 read -999.
 
 // The pieces the key help (which shares rows 24 and 25) draws with: text on
 // a status row from col on, clipped at column 80, returning the column after

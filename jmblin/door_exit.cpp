@@ -155,4 +155,16 @@ void DoorExit(std::string_view answer) {
   EndProgram();
 }
 
+void DoorExit(ExitAnswer answer) {
+  switch (answer) {
+    case ExitAnswer::kNormal:
+      DoorExit("Y");
+    case ExitAnswer::kLogOff:
+      DoorExit("G");
+    case ExitAnswer::kQuiet:
+      break;
+  }
+  DoorExit("N");
+}
+
 }  // namespace door

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "kivo/program.h"
+
 namespace door {
 
 // "Y" normal end with goodbye texts, "N" quiet end, "G" log-off; case does
@@ -11,6 +13,7 @@ namespace door {
 // check at one of its step boundaries) switches the carrier-loss event off
 // and finishes the shutdown without writing the drop file a second time.
 // A writer that fails is a trapped failure; the later steps do not run.
+// The kit's DoorExit(ExitAnswer) (kivo/program.h) comes to this one.
 [[noreturn]] void DoorExit(std::string_view answer);
 
 }  // namespace door

@@ -255,4 +255,14 @@ void ShowFile(std::string& name, int16_t pauseAtEnd, int16_t mode) {
   if (pauseAtEnd == 1) PressEnter();
 }
 
+void ShowRawFile(std::string_view name, const RawFileOptions& options) {
+  std::string copy(name);
+  ShowRawFile(copy, static_cast<int16_t>(options.after), options.interruptible ? 1 : 0);
+}
+
+void ShowFile(std::string_view name, const TextFileOptions& options) {
+  std::string copy(name);
+  ShowFile(copy, options.pressEnterAtEnd ? 1 : 0, static_cast<int16_t>(options.layout));
+}
+
 }  // namespace door

@@ -1,8 +1,12 @@
-// Showing files to the caller: raw ANSI screens and paged text.
+// Showing files to the caller: raw ANSI screens and paged text. The
+// options forms are the kit's public ones (kivo/files.h); these positional
+// forms are what they come to.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "kivo/files.h"
 
 namespace door {
 

@@ -316,15 +316,18 @@ void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
   }
 }
 
-void GetInput(const InputOptions& o) {
+const std::string& GetInput(const InputOptions& o) {
   GetInput(o.maxLen, o.timeout, o.echoFg, o.echoBg, o.autoReturn, o.prompt, o.promptFg,
            o.promptBg, o.promptRow, o.promptCol, o.echo);
+  return ds.lastInput;
 }
 
 void FlushInput(int16_t mode) {
   if (mode != 2) SerialPurge();
   if (mode != 1) FlushLocalKeys();
 }
+
+void FlushInput(PendingKeys which) { FlushInput(static_cast<int16_t>(which)); }
 
 uint16_t KeyCode(std::string_view key) {
   TrapScope scope(loc::kKeyCode);

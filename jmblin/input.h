@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kivo/input.h"
+
 namespace door {
 
 // Reads one answer from the caller and the local keyboard at once and leaves
@@ -25,30 +27,10 @@ namespace door {
 void GetInput(int16_t maxLen, int32_t timeout, int16_t echoFg, int16_t echoBg,
               int16_t autoReturn, std::string_view prompt, int16_t promptFg, int16_t promptBg,
               int16_t promptRow, int16_t promptCol, int16_t echo);
-// GetInput's settings by name, for designated initialisers:
-//   GetInput({.maxLen = 1, .timeout = 180, .autoReturn = true, .promptRow = 1});
-// Whatever is not named is off: no time-out, echo and prompt in white on
-// black, the prompt at the tracked position.
-struct InputOptions {
-  int16_t maxLen = 80;
-  int32_t timeout = 0;  // seconds; 0 waits for ever
-  int16_t echoFg = 15;
-  int16_t echoBg = 0;
-  bool autoReturn = false;  // the answer ends when maxLen characters are typed
-  std::string_view prompt = {};
-  int16_t promptFg = 15;
-  int16_t promptBg = 0;
-  int16_t promptRow = 0;
-  int16_t promptCol = 0;
-  bool echo = false;  // typed characters are shown
-};
-void GetInput(const InputOptions& options);
-
+// The options form (the kit's public one, kivo/input.h) comes to this one.
 // Discards pending keys: 1 those received over the link, 2 the local
 // keyboard's, any other value both.
 void FlushInput(int16_t mode);
-// First character low byte, second high byte ("" is 0).
-uint16_t KeyCode(std::string_view key);
 
 // Sleeps until the caller or the local keyboard has input, or until the
 // clock's next whole second (sooner when a partly received local key

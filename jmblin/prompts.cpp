@@ -66,7 +66,7 @@ void PressEnter() {
   AwaitAnswer(ansi, before, {.echoFg = 0, .promptFg = 11});
 }
 
-void MorePrompt() {
+bool MorePrompt() {
   if (ds.cursorRow == kPromptRow)
     NewLines(1);
   else
@@ -84,6 +84,7 @@ void MorePrompt() {
                {.fg = 15, .newline = true});
   }
   AwaitAnswer(ansi, before, {.maxLen = 1, .echoFg = 10, .autoReturn = true, .promptFg = 11});
+  return ds.lastInput != "E" && ds.lastInput != "e";
 }
 
 }  // namespace door

@@ -92,4 +92,6 @@ void TopTenList(std::string_view ask) {
   PressEnter();
 }
 
+void TopTenList(TopTenAsk ask) { TopTenList(ask == TopTenAsk::kAskFirst ? "Y" : "N"); }
+
 }  // namespace door

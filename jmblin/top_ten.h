@@ -1,6 +1,14 @@
+// The door's top-ten bulletin. The kit's TopTenList(TopTenAsk)
+// (kivo/files.h) comes to this one.
 #pragma once
+
 #include <string_view>
+
+#include "kivo/files.h"
+
 namespace door {
-// Offers and shows the door's top-ten list (<doorShortName>.BUL).
+
+// ask "Y" (either case) asks first; anything else shows the list at once.
 void TopTenList(std::string_view ask);
+
 }  // namespace door

@@ -1,78 +1,95 @@
-// The slide-show door's main flow: identity, start-up, the ANSI and colour
-// checks, and the title screen ↔ pages ↔ log loop until the caller quits.
+// The slide-show door's main flow: the ANSI and colour checks, and the title
+// screen ↔ pages ↔ log loop until the caller quits. Everything around it
+// (the command line, start-up, the carrier watch, the end) is the door kit's
+// RunDoorProgram.
 #include <unistd.h>
+
+#include <kivo/door.h>
 
 #include <cerrno>
 #include <sstream>
 #include <string>
 #include <string_view>
 
-#include "base/door_error.h"
-#include "base/door_state.h"
-#include "console/console.h"
-#include "display/color_print.h"
-#include "display/screen_ops.h"
-#include "jmblin/door_exit.h"
-#include "jmblin/door_init.h"
-#include "jmblin/terminal_detect.h"
+#include "jmblin/door_program.h"
 #include "kivo/slideshow.h"
 #include "kivo/version.h"
-#include "lines/draw_line.h"
-#include "nodeconsole/node_console.h"
-#include "nodeconsole/watcher.h"
-#include "serial/serial.h"
-#include "support/command_tail.h"
-#include "support/dos_services.h"
-#include "support/failure.h"
-#include "support/trap_locations.h"
 
 namespace door::kivo {
 
 namespace {
 
-// Stores who the door is before start-up reads the call.
-void StoreIdentity() {
-  ds.doorName = "BBS Kivo";
-  ds.doorShortName = "KIVO";
-  ds.doorVersion = std::string("v") + kVersion;
-  ds.inactivityLimit = 180;
+// Who the door is; its --help and --version are its own texts.
+const DoorIdentity& Identity() {
+  static const DoorIdentity identity{
+      .name = "BBS Kivo",
+      .shortName = "KIVO",
+      .version = std::string("v") + kVersion,
+      .inactivityLimit = 180,
+      .command = "kivo",
+      .helpText = UsageText(),
+      .versionText = std::string("kivo ") + kVersion + '\n',
+  };
+  return identity;
 }
 
 // A caller whose terminal did not answer the probe is sent back at once.
 void RequireAnsi() {
   if (ds.ansiDetected != 0) return;
-  ClearScreen(0);
-  ColorPrint("This Door requires ANSI.SYS compatibility!", {.fg = 15, .row = 1, .col = 1, .newline = true});
-  ColorPrint("Returning you to " + ds.bbsName, {.fg = 15, .row = 2, .col = 1, .newline = true});
+  ClearScreen(Color::kBlack);
+  ColorPrint("This Door requires ANSI.SYS compatibility!", {.fg = Color::kWhite, .row = 1, .col = 1, .newline = true});
+  ColorPrint("Returning you to " + ds.bbsName, {.fg = Color::kWhite, .row = 2, .col = 1, .newline = true});
   Delay(3);
-  DoorExit("Y");
+  DoorExit(ExitAnswer::kNormal);
 }
 
 // Asks a caller without colour to switch it on; N leaves the door.
 void RequireColor() {
   if (ds.colorMode != 0) return;
-  ColorPrint("You will need to be in Color Mode to see this demo.", {.fg = 15, .beep = true, .row = 10, .col = 1, .newline = true, .centre = true});
-  ColorPrint("Type Y to switch to Color or N to return to BBS [Y/n] > ", {.fg = 15, .row = 12, .col = 1, .centre = true});
-  if (ReadOneKey() == "N") DoorExit("Y");
+  ColorPrint("You will need to be in Color Mode to see this demo.", {.fg = Color::kWhite, .beep = true, .row = 10, .col = 1, .newline = true, .centre = true});
+  ColorPrint("Type Y to switch to Color or N to return to BBS [Y/n] > ", {.fg = Color::kWhite, .row = 12, .col = 1, .centre = true});
+  if (ReadOneKey() == "N") DoorExit(ExitAnswer::kNormal);
   ds.colorMode = -1;
 }
 
 // Draws the title screen on a cleared screen.
 void ShowTitle() {
-  ClearScreen(0);
-  ColorPrint("B B S  K I V O   S Y S T E M", {.fg = 9, .row = 5, .col = 27});
-  ColorPrint(std::string("Version ") + kVersion, {.fg = 9, .row = 6, .col = 35});
-  DrawLineAt(7, 27, 28, "H", 0, 2, 14, 0);
-  ColorPrint("^[Space Bar]^  To continue", {.fg = 15, .row = 9, .col = 30, .spans = true});
-  ColorPrint("^[Q]^  Quit to " + ds.bbsName, {.fg = 15, .row = 10, .col = 30, .spans = true});
+  ClearScreen(Color::kBlack);
+  ColorPrint("B B S  K I V O   S Y S T E M", {.fg = Color::kLightBlue, .row = 5, .col = 27});
+  ColorPrint(std::string("Version ") + kVersion, {.fg = Color::kLightBlue, .row = 6, .col = 35});
+  DrawLine({.row = 7, .col = 27, .length = 28, .style = LineStyle::kDouble, .fg = Color::kYellow});
+  ColorPrint("^[Space Bar]^  To continue", {.fg = Color::kWhite, .row = 9, .col = 30, .spans = true});
+  ColorPrint("^[Q]^  Quit to " + ds.bbsName, {.fg = Color::kWhite, .row = 10, .col = 30, .spans = true});
 }
 
 // The end of a normal run: the caller's own colour setting goes back into
 // the record before the drop file is rewritten.
 [[noreturn]] void Quit(int16_t savedColorMode) {
-  ClearScreen(0);
+  ClearScreen(Color::kBlack);
   ds.colorMode = savedColorMode;
-  DoorExit("Y");
+  DoorExit(ExitAnswer::kNormal);
+}
+
+// The door itself, from the first screen to the caller's Q.
+void SlideShowBody() {
+  RequireAnsi();
+  const int16_t savedColorMode = ds.colorMode;
+  RequireColor();
+
+  // Start-up reads the configuration file whole, so no file is left open
+  // here; only the screen is cleared.
+  ClearScreen(Color::kBlack);
+  for (;;) {
+    ShowTitle();
+    const std::string key = ReadOneKey();
+    if (key == "Q") Quit(savedColorMode);
+    if (ds.timeLeft == 0) {
+      ColorPrint("Time is Out!", {.fg = Color::kYellow, .row = 11, .col = 63});
+      Quit(savedColorMode);
+    }
+    if (!FileExists(PageFileName(1))) Quit(savedColorMode);
+    AppendReaderLog(PageSequence());
+  }
 }
 
 // Writes all of text to fd; false when it cannot.
@@ -100,64 +117,15 @@ int ListPagesToStandardOutput(const std::string& dir) {
 
 }  // namespace
 
-void SlideShow() {
-  StoreIdentity();
-  DoorInit();
-  CarrierStepBoundary();
-  DetectTerminal();
-  TrapScope app(loc::kNone);
-  CarrierStepBoundary();
-
-  RequireAnsi();
-  CarrierStepBoundary();
-
-  const int16_t savedColorMode = ds.colorMode;
-  RequireColor();
-  CarrierStepBoundary();
-
-  // Start-up reads the configuration file whole, so no file is left open
-  // here; only the screen is cleared.
-  ClearScreen(0);
-  for (;;) {
-    CarrierStepBoundary();
-    ShowTitle();
-    const std::string key = ReadOneKey();
-    CarrierStepBoundary();
-    if (key == "Q") Quit(savedColorMode);
-    if (ds.timeLeft == 0) {
-      ColorPrint("Time is Out!", {.fg = 14, .row = 11, .col = 63});
-      Quit(savedColorMode);
-    }
-    if (FileExists(PageFileName(1)) != 0) Quit(savedColorMode);
-    const int16_t page = PageSequence();
-    CarrierStepBoundary();
-    AppendReaderLog(page);
-  }
+std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
+  return IdentityHelpOrVersion(argc, argv, Identity());
 }
 
+void SlideShow() { RunCall(Identity(), SlideShowBody); }
+
 int Main(int argc, char** argv) {
-  if (const auto text = HelpOrVersionText(argc, argv)) return WriteAll(STDOUT_FILENO, *text) ? 0 : 1;
   if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesToStandardOutput(*dir);
-  if (const auto code = nodeconsole::RunWatcherCommand(argc, argv)) return *code;
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  SetCommandTail(tail);
-  ConsoleAllowView(true);
-  NodeConsoleAllow(true);
-  SerialInstallSignals();
-  const int code = RunDoor(SlideShow);
-  // Every way out of the call ends at RunDoor: the watchers hear of it and
-  // the node's socket goes.
-  NodeConsoleClose();
-  // Someone who typed the bare name at a shell has just seen the banner go
-  // by without a word on what to type. A board always gives the door a
-  // configuration path, so no caller ever gets this line.
-  if (argc == 1 && isatty(STDERR_FILENO) == 1)
-    (void)WriteAll(STDERR_FILENO, "usage: kivo CONFIG [options]; kivo --help\n");
-  return code;
+  return RunDoorProgram(argc, argv, Identity(), SlideShowBody);
 }
 
 }  // namespace door::kivo

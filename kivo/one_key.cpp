@@ -1,17 +1,15 @@
 // The slide-show's single-key wait.
+#include <kivo/door.h>
+
 #include <string>
 
-#include "base/door_state.h"
-#include "jmblin/input.h"
 #include "kivo/slideshow.h"
-#include "support/text.h"
 
 namespace door::kivo {
 
 std::string ReadOneKey() {
-  FlushInput(0);
-  GetInput({.maxLen = 1, .timeout = 180, .echoFg = 0, .autoReturn = true, .promptFg = 0, .promptRow = 1, .promptCol = 1});
-  return UpperCased(ds.lastInput);
+  FlushInput();
+  return UpperCased(GetInput({.maxLen = 1, .timeout = 180, .echoFg = Color::kBlack, .autoReturn = true, .promptFg = Color::kBlack, .promptRow = 1, .promptCol = 1}));
 }
 
 }  // namespace door::kivo

@@ -115,7 +115,7 @@ void ListPages(std::ostream& out) {
   const std::string gap = PageFileName(static_cast<int16_t>(count + 1));
   for (int16_t page = static_cast<int16_t>(count + 2); page <= kMaxPages; ++page) {
     const std::string name = PageFileName(page);
-    if (FileExists(name) == 0) out << PageRow(page, ReadPageFacts(name), gap) << '\n';
+    if (FileExists(name)) out << PageRow(page, ReadPageFacts(name), gap) << '\n';
   }
 }
 

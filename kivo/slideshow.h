@@ -10,8 +10,8 @@ namespace door::kivo {
 
 // The whole program: returns the exit code for the BBS.
 int Main(int argc, char** argv);
-// The application's flow after the door identity is stored (runs under
-// RunDoor; ends only through DoorExit or the error trap).
+// One call of the door, start-up included (runs under RunDoor; ends only
+// through DoorExit or the error trap).
 void SlideShow();
 
 // Counts 1.dat, 2.dat, ... (at most 1000) and shows them; returns the page
@@ -46,6 +46,8 @@ int ListPagesIn(const std::string& dir, std::ostream& out, std::ostream& err);
 // `kivo --help` or `kivo --version` as the whole command line: the usage or
 // the version line to print; nullopt for every other command line.
 std::optional<std::string> HelpOrVersionText(int argc, char** argv);
+// The usage `kivo --help` prints, its last line the manual page's place.
+std::string UsageText();
 // The help's last line: where the manual page of the door at program (an
 // absolute path) is, installed beside its bin/ or in the build tree.
 std::string ManualPointer(const std::string& program);

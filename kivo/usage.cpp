@@ -1,17 +1,15 @@
-// `kivo --help` and `kivo --version`: what a sysop setting the door up asks
-// before any call. Recognised only as the whole command line, so that no
-// configuration path or option of a call is ever taken for them.
+// The text of `kivo --help`: what a sysop setting the door up asks before
+// any call. The door kit answers --help and --version only as the whole
+// command line, so that no configuration path or option of a call is ever
+// taken for them.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kivo/slideshow.h"
-#include "kivo/version.h"
 
 namespace door::kivo {
 
@@ -76,12 +74,6 @@ std::string ManualPointer(const std::string& program) {
   return "See kivo(1), installed with the door by cmake --install.\n";
 }
 
-std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
-  if (argc != 2) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0)
-    return std::string(kUsage) + ManualPointer(RunningProgram());
-  if (std::strcmp(argv[1], "--version") == 0) return std::string("kivo ") + kVersion + '\n';
-  return std::nullopt;
-}
+std::string UsageText() { return std::string(kUsage) + ManualPointer(RunningProgram()); }
 
 }  // namespace door::kivo

@@ -6,6 +6,7 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "serial/serial.h"
 #include "support/failure.h"
 #include "support/text.h"
 #include "support/trap_locations.h"
@@ -88,40 +89,48 @@ int16_t To16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 
 
 void DrawLine(int16_t& row, int16_t& col, int16_t& length, std::string_view direction,
               int16_t ends, int16_t style, int16_t fg, int16_t bg) {
-  TrapScope trap(loc::kDrawLine);
-  const int16_t savedRow = ds.cursorRow;
-  const int16_t savedCol = ds.cursorCol;
-  length = std::max<int16_t>(length, 2);
-  row = std::clamp<int16_t>(row, 1, 22);
-  col = std::clamp<int16_t>(col, 1, 80);
+  AsOneStep([&] {
+    TrapScope trap(loc::kDrawLine);
+    const int16_t savedRow = ds.cursorRow;
+    const int16_t savedCol = ds.cursorCol;
+    length = std::max<int16_t>(length, 2);
+    row = std::clamp<int16_t>(row, 1, 22);
+    col = std::clamp<int16_t>(col, 1, 80);
 
-  const std::string dir = UpperCased(direction);
-  if (dir != "H" && dir != "V") {
-    NewLines(1);
-    ColorPrint("Invalid Direction! Must be H or V string variable.", {.fg = 12, .blink = true, .newline = true, .centre = true});
-  } else {
-    const bool horizontal = dir == "H";
-    if (horizontal && col + length > 80) length = static_cast<int16_t>(80 - col);
-    if (!horizontal && row + length > 23) length = static_cast<int16_t>(23 - row);
-    const PieceRow& pieces = PiecesFor(ends, style);
-    const std::string cells = LineCells(row, col, length, horizontal, ends,
-                                        horizontal ? pieces.horizontal : pieces.vertical);
-    // A horizontal line from column 80 has no cells: nothing is drawn.
-    if (horizontal && !cells.empty()) {
-      ColorPrint(cells, {.fg = fg, .bg = bg, .row = row, .col = col});
-    } else if (!horizontal) {
-      for (size_t i = 0; i < cells.size(); ++i)
-        ColorPrint(std::string_view(&cells[i], 1), fg, bg, 0, 0,
-                   static_cast<int16_t>(row + static_cast<int>(i)), col, 0, 0, 0, 0);
+    const std::string dir = UpperCased(direction);
+    if (dir != "H" && dir != "V") {
+      NewLines(1);
+      ColorPrint("Invalid Direction! Must be H or V string variable.", {.fg = 12, .blink = true, .newline = true, .centre = true});
+    } else {
+      const bool horizontal = dir == "H";
+      if (horizontal && col + length > 80) length = static_cast<int16_t>(80 - col);
+      if (!horizontal && row + length > 23) length = static_cast<int16_t>(23 - row);
+      const PieceRow& pieces = PiecesFor(ends, style);
+      const std::string cells = LineCells(row, col, length, horizontal, ends,
+                                          horizontal ? pieces.horizontal : pieces.vertical);
+      // A horizontal line from column 80 has no cells: nothing is drawn.
+      if (horizontal && !cells.empty()) {
+        ColorPrint(cells, {.fg = fg, .bg = bg, .row = row, .col = col});
+      } else if (!horizontal) {
+        for (size_t i = 0; i < cells.size(); ++i)
+          ColorPrint(std::string_view(&cells[i], 1), fg, bg, 0, 0,
+                     static_cast<int16_t>(row + static_cast<int>(i)), col, 0, 0, 0, 0);
+      }
     }
-  }
-  ColorPrint(std::string_view(), {.fg = 15, .row = savedRow, .col = savedCol});
+    ColorPrint(std::string_view(), {.fg = 15, .row = savedRow, .col = savedCol});
+  });
 }
 
 void DrawLineAt(int row, int col, int length, std::string_view direction, int ends, int style,
                 int fg, int bg) {
   int16_t r = To16(row), c = To16(col), n = To16(length);
   DrawLine(r, c, n, direction, To16(ends), To16(style), To16(fg), To16(bg));
+}
+
+void DrawLine(const LineOptions& line) {
+  int16_t row = line.row, col = line.col, length = line.length;
+  DrawLine(row, col, length, line.direction == LineDirection::kVertical ? "V" : "H",
+           static_cast<int16_t>(line.ends), static_cast<int16_t>(line.style), line.fg, line.bg);
 }
 
 }  // namespace door

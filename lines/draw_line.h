@@ -6,8 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "kivo/output.h"
+
 namespace door {
 
+// The positional forms of the kit's DrawLine (kivo/output.h).
 // row, col and length are corrected in the caller's variables; direction is
 // "H" or "V" in either case; ends 0 none, 1 single, 2 double; style 1 single,
 // 2 double. A horizontal line from column 80 has no cells and draws nothing;

@@ -1,5 +1,6 @@
 // The carrier-loss event: a remembered raise, delivered at step boundaries.
 #include "serial/serial.h"
+#include "support/dos_services.h"
 
 namespace door {
 namespace {
@@ -12,6 +13,9 @@ struct CarrierEvent {
 };
 
 CarrierEvent event;
+// Depth of the StepHolds held; kept apart from the event, which a reset of
+// the link puts back while holds may still unwind.
+int holdDepth = 0;
 
 // Marks the handler as running for as long as it runs, however it leaves.
 class Delivering {
@@ -27,6 +31,9 @@ class Delivering {
 void CarrierEventOn(CarrierHandler handler) {
   event.handler = handler;
   event.enabled = handler != nullptr;
+  // While the event is on, a Delay asks the link about the carrier once a
+  // second, so a call hung up during a long pause ends at once.
+  SetDelayStep(event.enabled ? &CarrierPollStep : nullptr);
 }
 
 // A raise still pending is forgotten too: whoever switches the event off
@@ -34,6 +41,7 @@ void CarrierEventOn(CarrierHandler handler) {
 void CarrierEventOff() {
   event.enabled = false;
   event.raised = false;
+  SetDelayStep(nullptr);
 }
 
 bool CarrierEventEnabled() { return event.enabled; }
@@ -48,12 +56,25 @@ void CarrierRaise() {
 }
 
 void CarrierStepBoundary() {
-  if (!event.enabled || !event.raised || event.delivering) return;
+  if (!event.enabled || !event.raised || event.delivering || holdDepth > 0) return;
   event.raised = false;
   Delivering guard;
   event.handler();
 }
 
-void CarrierEventReset() { event = CarrierEvent{}; }
+void CarrierPollStep() {
+  if (!event.enabled || holdDepth > 0) return;
+  (void)SerialWaiting();
+  CarrierStepBoundary();
+}
+
+StepHold::StepHold() { ++holdDepth; }
+StepHold::~StepHold() { --holdDepth; }
+bool StepHeld() { return holdDepth > 0; }
+
+void CarrierEventReset() {
+  event = CarrierEvent{};
+  SetDelayStep(nullptr);
+}
 
 }  // namespace door

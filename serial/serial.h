@@ -102,8 +102,35 @@ bool CarrierEventPending();
 void CarrierRaise();
 // A step boundary: when enabled and raised, forgets the raise and runs the
 // handler (which may end the door). A handler that is already running is not
-// entered again, and raises made while it runs are not remembered.
+// entered again, and raises made while it runs are not remembered. Inside a
+// StepHold it does nothing: the raise waits for the first boundary after it.
 void CarrierStepBoundary();
+// The framework's own step after a wait with nothing sent (Delay): asks the
+// link whether the carrier is still there, then a step boundary.
+void CarrierPollStep();
+
+// Marks a stretch in which the event is never delivered: an output routine,
+// a drop-file reader or writer, the error report. Holds nest; every public
+// output routine takes one for its whole body and ends with a step boundary
+// once it is released, so a door's own code never needs a boundary of its own.
+class StepHold {
+ public:
+  StepHold();
+  ~StepHold();
+  StepHold(const StepHold&) = delete;
+  StepHold& operator=(const StepHold&) = delete;
+};
+// True while a StepHold is held.
+bool StepHeld();
+// Runs step under a hold, then the step boundary after it.
+template <class Step>
+void AsOneStep(Step&& step) {
+  {
+    StepHold hold;
+    step();
+  }
+  CarrierStepBoundary();
+}
 
 // Installs the termination signals SIGHUP, SIGTERM, SIGINT and SIGQUIT (each
 // marks the carrier lost, so the next send or wait raises the event and the

@@ -57,10 +57,23 @@ void UnpackAttribute(int16_t& fg, int16_t& bg, int16_t attribute) {
   bg = static_cast<int16_t>((attribute >> 4) & 7);
 }
 
+namespace {
+DelayStep delayStep = nullptr;
+}  // namespace
+
+void SetDelayStep(DelayStep step) { delayStep = step; }
+
 void Delay(int16_t units) {
   if (units <= 0) return;
   LocalRefresh();
-  TheClock().WaitReadable({}, units * kMsPerUnit);
+  if (delayStep == nullptr) {
+    TheClock().WaitReadable({}, units * kMsPerUnit);
+    return;
+  }
+  for (int16_t unit = 0; unit < units; ++unit) {
+    TheClock().WaitReadable({}, kMsPerUnit);
+    delayStep();
+  }
 }
 
 void DelayOrKey(int16_t units) {
@@ -85,10 +98,9 @@ std::string_view UpToNul(std::string_view name) { return name.substr(0, name.fin
 
 }  // namespace
 
-int16_t FileExists(std::string_view name) {
+bool FileExists(std::string_view name) {
   name = UpToNul(name);
-  if (name.empty()) return -1;
-  return PathExists(name) ? 0 : -1;
+  return !name.empty() && PathExists(name);
 }
 
 // The whole name is used: cutting a long name short would test another file.

@@ -1,9 +1,14 @@
-// Console and DOS-style support routines on the Linux platform layer.
+// Console and DOS-style support routines on the Linux platform layer. The
+// ones a door uses (Delay, FileExists, the clock's texts) are declared in
+// the kit's public headers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "kivo/files.h"
+#include "kivo/timing.h"
 
 namespace door {
 
@@ -20,12 +25,14 @@ void LocalBackspace(int16_t& row, int16_t& col);
 void PackAttribute(int16_t fg, int16_t bg, int16_t& attribute);
 int16_t PackAttribute(int16_t fg, int16_t bg);
 void UnpackAttribute(int16_t& fg, int16_t& bg, int16_t attribute);
-// Waits about units seconds through the clock (the view is drawn first).
-void Delay(int16_t units);
+// Delay (kivo/timing.h) waits about units seconds through the clock (the
+// view is drawn first). With a delay step set, the wait goes a second at a
+// time and the step runs after each second (the carrier-loss event's poll,
+// serial/serial.h).
+using DelayStep = void (*)();
+void SetDelayStep(DelayStep step);
 // As Delay, but a local key ends the wait early (the key is consumed).
 void DelayOrKey(int16_t units);
-// 0 when the name exists, -1 when missing or empty.
-int16_t FileExists(std::string_view name);
 // -1 when the file can be opened for reading, 0 when it cannot. Never throws.
 int16_t FileCanOpen(std::string_view name);
 void FlushLocalKeys();
@@ -35,7 +42,6 @@ void DosVersion(int16_t& major, int16_t& minor);
 using DosVersionQuery = void (*)(int16_t& major, int16_t& minor);
 void SetDosVersionQuery(DosVersionQuery query);
 void SetExitCode(int16_t code);
-int32_t SecondsOfDay();
 // Whole seconds of the steady clock: the stamps that idle times and
 // time-outs are measured from, so that setting the wall clock (a
 // daylight-saving change, an NTP step) neither ends a wait early nor makes
@@ -44,8 +50,5 @@ int32_t SteadySeconds();
 // Seconds from a SteadySeconds stamp to now. A stamp ahead of now (never
 // taken from the steady clock) is moved to now and the span is 0.
 int32_t SecondsSinceStamp(int32_t& stamp);
-// hh:mm:ss of the clock, and mm-dd-yyyy.
-std::string TimeText();
-std::string DateText();
 
 }  // namespace door

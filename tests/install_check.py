@@ -3,13 +3,18 @@
 `cmake --install` would, and checks what landed there: the door in bin/ runs
 and tells its version, the manual page kivo(1) is in share/man/man1/ and
 renders without warnings, the demo pages with their configuration are in
-share/kivo/ and the installed door lists them, and nothing else (no test,
-benchmark or fuzz program) was installed. `kivo --help` names a manual page
-that is there, for the installed door and for the build tree's (whose page
-is in build/man/). The Debian package cpack builds holds a stripped door and
-a description that names what a sysop looks for.
+share/kivo/ and the installed door lists them; the door kit's public headers,
+archives, CMake package and pkg-config file are in include/ and lib/, and a
+door built with `pkg-config --cflags --libs kivodoor` runs; and nothing else
+(no test, benchmark or fuzz program) was installed. The door's component
+alone (the kivo package) installs the door's files and nothing of the kit.
+`kivo --help` names a manual page that is there, for the installed door and
+for the build tree's (whose page is in build/man/). Of the two Debian
+packages cpack builds, kivo holds a stripped door and a description that
+names what a sysop looks for, and libkivodoor-dev the kit.
 
-usage: install_check.py <cmake> <build dir> <version> <demo dir>
+usage: install_check.py <cmake> <build dir> <version> <demo dir> build-a-door|headers-only
+(headers-only in a sanitizer tree, whose archives no plain compiler links)
 """
 
 import filecmp
@@ -137,10 +142,17 @@ def check_package(build_dir):
         answer = subprocess.run([cpack, "-G", "DEB", "--config",
                                  os.path.join(build_dir, "CPackConfig.cmake"), "-B", out],
                                 capture_output=True, text=True, timeout=300)
-        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
-        if answer.returncode != 0 or len(debs) != 1:
+        debs = sorted(n for n in os.listdir(out) if n.endswith(".deb"))
+        names = [n.split("_")[0] for n in debs]
+        if answer.returncode != 0 or names != ["kivo", "libkivodoor-dev"]:
             check(False, f"cpack -G DEB: rc {answer.returncode}, {debs}, {answer.stderr[-400:]}")
             return
+        dev = os.path.join(out, debs[1])
+        dev_files = run([dpkg_deb, "-c", dev]).stdout
+        for name in ("usr/include/kivo/door.h", "usr/lib/libkivodoor.a",
+                     "usr/lib/cmake/KivoDoor/KivoDoorConfig.cmake"):
+            check(name in dev_files, f"libkivodoor-dev does not hold {name}")
+        check("usr/bin/" not in dev_files, "libkivodoor-dev holds a program")
         deb = os.path.join(out, debs[0])
         description = run([dpkg_deb, "-f", deb, "Description"]).stdout
         for words in ("telnet socket", "UTF-8"):
@@ -167,18 +179,74 @@ def check_data(prefix, demo_dir):
     check(not mismatch and not errors, f"installed copies differ: {mismatch + errors}")
 
 
-def check_nothing_else(prefix):
-    allowed = ("bin/kivo", "share/kivo/", "share/man/man1/kivo.1.gz", "share/doc/kivo/")
+DOOR_FILES = ("bin/kivo", "share/kivo/", "share/man/man1/kivo.1.gz", "share/doc/kivo/")
+KIT_FILES = ("include/kivo/", "lib/libkivodoor.a", "lib/libkivodoor_testing.a",
+             "lib/cmake/KivoDoor/", "lib/pkgconfig/kivodoor.pc",
+             "share/doc/libkivodoor-dev/writing-a-door.md")
+
+
+def check_nothing_else(prefix, allowed, what):
     stray = sorted(f for f in installed_files(prefix)
                    if not any(f == a or (a.endswith("/") and f.startswith(a)) for a in allowed))
-    check(not stray, f"installed besides the door's files: {stray}")
+    check(not stray, f"installed besides {what}: {stray}")
+
+
+# A door on the kit's surface alone, built the pkg-config way.
+PKG_CONFIG_DOOR = r"""
+#include <kivo/door.h>
+int main(int argc, char** argv) {
+  return door::RunDoorProgram(argc, argv, {.name = "Check", .shortName = "CHECK", .version = "0.1"},
+                              [] { door::ColorPrint("hi", {.fg = door::Color::kYellow}); });
+}
+"""
+
+
+def check_kit(prefix, source_include, build_a_door):
+    want = sorted(os.path.relpath(os.path.join(d, n), source_include)
+                  for d, _, names in os.walk(source_include) for n in names if n.endswith(".h"))
+    got_dir = os.path.join(prefix, "include")
+    got = sorted(os.path.relpath(os.path.join(d, n), got_dir)
+                 for d, _, names in os.walk(got_dir) for n in names)
+    check(got == want, f"installed headers {got}, not the public ones {want}")
+    for name in ("lib/libkivodoor.a", "lib/libkivodoor_testing.a",
+                 "lib/cmake/KivoDoor/KivoDoorConfig.cmake",
+                 "lib/cmake/KivoDoor/KivoDoorConfigVersion.cmake",
+                 "lib/pkgconfig/kivodoor.pc"):
+        check(os.path.isfile(os.path.join(prefix, name)), f"{name} is not installed")
+    if not build_a_door:
+        return
+    pkg_config, cxx = shutil.which("pkg-config"), shutil.which("c++")
+    if pkg_config is None or cxx is None:
+        print("install_check: pkg-config or c++ is missing, the pkg-config door is not built")
+        return
+    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, "lib", "pkgconfig"))
+    flags = run([pkg_config, "--cflags", "--libs", "kivodoor"], env=env)
+    check(flags.returncode == 0 and "-lkivodoor" in flags.stdout,
+          f"pkg-config kivodoor: rc {flags.returncode}, {flags.stdout!r} {flags.stderr!r}")
+    work = tempfile.mkdtemp(prefix="kivo-pc-door-")
+    try:
+        source = os.path.join(work, "check.cpp")
+        with open(source, "w") as f:
+            f.write(PKG_CONFIG_DOOR)
+        door = os.path.join(work, "check")
+        built = subprocess.run([cxx, "-std=c++20", "-o", door, source] + flags.stdout.split(),
+                               capture_output=True, text=True, timeout=120)
+        check(built.returncode == 0, f"the pkg-config door does not build: {built.stderr[-2000:]}")
+        if built.returncode == 0:
+            answer = run([door, "--version"])
+            check(answer.returncode == 0 and answer.stdout == "check 0.1\n",
+                  f"the pkg-config door's --version: {answer.returncode} {answer.stdout!r}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
-    cmake, build_dir, version, demo_dir = sys.argv[1:]
+    cmake, build_dir, version, demo_dir, mode = sys.argv[1:]
+    source_include = os.path.join(os.path.dirname(os.path.abspath(demo_dir)), "include")
     prefix = tempfile.mkdtemp(prefix="kivo-install-")
+    door_prefix = tempfile.mkdtemp(prefix="kivo-install-door-")
     try:
         answer = run([cmake, "--install", build_dir, "--prefix", prefix])
         if answer.returncode != 0:
@@ -187,11 +255,19 @@ def main():
         check_door(prefix, version, demo_dir)
         check_man_page(prefix)
         check_data(prefix, demo_dir)
-        check_nothing_else(prefix)
+        check_kit(prefix, source_include, mode == "build-a-door")
+        check_nothing_else(prefix, DOOR_FILES + KIT_FILES, "the door's and the kit's files")
+        # The kivo package: the door's component, exactly the door's files.
+        answer = run([cmake, "--install", build_dir, "--prefix", door_prefix, "--component", "door"])
+        check(answer.returncode == 0, f"cmake --install --component door: {answer.stderr}")
+        check_door(door_prefix, version, demo_dir)
+        check_data(door_prefix, demo_dir)
+        check_nothing_else(door_prefix, DOOR_FILES, "the door's files")
         check_build_tree_manual(build_dir)
         check_package(build_dir)
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
+        shutil.rmtree(door_prefix, ignore_errors=True)
     for failure in failures:
         print("FAIL:", failure)
     sys.exit(1 if failures else 0)

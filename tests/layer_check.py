@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header from a layer above its own, or
-from a library that its folder's library does not name in CMakeLists.txt.
+from a library that its folder's library does not name in CMakeLists.txt,
+and when one of the door kit's public headers (include/kivo/) includes
+anything but the standard library and the other public headers.
 
 The layers, lowest first, are the README's layout table; a folder may include
 its own headers and those of lower layers only. Folders on one level (clreol,
@@ -33,10 +35,11 @@ LEVELS = {
     "tests": 11,
     "bench": 12,  # uses the test doubles of tests/support/
     "fuzz": 12,  # the same
+    "doortest": 12,  # the installed test kit, over the test doubles
 }
 
 # The folder whose library is built under another name.
-LIBRARY_OF = {"kivo": "kivoapp"}
+LIBRARY_OF = {"kivo": "kivoapp", "doortest": "kivodoor_testing"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -86,6 +89,25 @@ def check(root):
                     library = LIBRARY_OF.get(folder, folder)
                     if target not in links.get(library, set()):
                         problems.append(f"{where}: {library} does not link {target}")
+    problems += check_public_headers(root)
+    return problems
+
+
+# The door kit's public headers (include/kivo/), installed for door authors:
+# they include the standard library and each other only, never a header of
+# the framework's folders.
+PUBLIC_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]', re.MULTILINE)
+
+
+def check_public_headers(root):
+    problems = []
+    for header in sorted((root / "include").rglob("*.h")):
+        for include in PUBLIC_INCLUDE.findall(header.read_text(errors="replace")):
+            if "/" not in include and "." not in include:
+                continue  # a standard header
+            if include.startswith("kivo/") and (root / "include" / include).is_file():
+                continue
+            problems.append(f"{header.relative_to(root)}: #include {include}: not a public header")
     return problems
 
 

@@ -201,19 +201,20 @@ TEST_F(FileTestsTest, ExistsAndCanOpen) {
   WriteFile(longName, "long");
   struct Case {
     std::string name;
-    int16_t exists, canOpen;
+    bool exists;
+    int16_t canOpen;
   };
   const Case cases[] = {
-      {"", -1, 0},
-      {"missing.dat", -1, 0},
-      {"page.dat", 0, -1},
-      {"PAGE.DAT", 0, -1},
-      {std::string("page.dat\0junk", 13), 0, -1},
-      {"folder", 0, 0},
-      {"nodir\\page.dat", -1, 0},
+      {"", false, 0},
+      {"missing.dat", false, 0},
+      {"page.dat", true, -1},
+      {"PAGE.DAT", true, -1},
+      {std::string("page.dat\0junk", 13), true, -1},
+      {"folder", true, 0},
+      {"nodir\\page.dat", false, 0},
       // The whole name counts: a long name is not cut to another file's.
-      {longName, 0, -1},
-      {longName + "x", -1, 0},
+      {longName, true, -1},
+      {longName + "x", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("name \"" + c.name + "\"");
@@ -226,7 +227,7 @@ TEST_F(FileTestsTest, UnreadableFileCannotBeOpened) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   WriteFile("locked.dat", "x");
   chmod("locked.dat", 0);
-  EXPECT_EQ(FileExists("locked.dat"), 0);
+  EXPECT_TRUE(FileExists("locked.dat"));
   EXPECT_EQ(FileCanOpen("locked.dat"), 0);
 }
 

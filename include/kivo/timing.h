@@ -1,0 +1,31 @@
+// Time: pauses, the clock, the caller's time left and the sysop's status
+// line. Every routine takes the time through the framework's one clock, so a
+// door's tests can run it on a manual clock (kivo/testing.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace door {
+
+// Waits about seconds seconds (the local screen is brought up to date
+// first). A hang-up during the wait ends the call within a second.
+void Delay(int16_t seconds);
+
+// Seconds since midnight.
+int32_t SecondsOfDay();
+// The clock's time as hh:mm:ss and its date as mm-dd-yyyy.
+std::string TimeText();
+std::string DateText();
+
+// Minutes the caller has left in this call, counted afresh now (the board's
+// time at start-up, less the minutes used, plus what the sysop gave). Never
+// below 0. The framework ends the call itself when less than 2 are left.
+int16_t MinutesLeft();
+
+// Redraws the sysop's two status rows (24 and 25 of the local screen) with
+// the time accounting brought up to date. The framework does it every 30
+// seconds while it waits; a door calls it after changing what they show.
+void StatusLine();
+
+}  // namespace door
