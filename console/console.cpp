@@ -124,9 +124,10 @@ bool ConsoleHasView() { return TheConsole().view != nullptr; }
 
 void ConsoleAllowView(bool allowed) { TheConsole().viewAllowed = allowed; }
 
-int ConsoleRunShell(const std::string& program, const std::function<void()>& watch) {
+int ConsoleRunShell(const std::string& program, const std::function<void()>& watch,
+                    const ShellStopCheck& stopping) {
   Console& c = TheConsole();
-  if (c.shell) return c.shell(program, watch);
+  if (c.shell) return c.shell(program, watch, stopping);
   if (!c.view) return ENXIO;
   // Whatever happens while it runs, the view comes back.
   struct SteppedAside {
@@ -137,7 +138,7 @@ int ConsoleRunShell(const std::string& program, const std::function<void()>& wat
   int result = 0;
   {
     SteppedAside aside(*c.view);
-    result = RunOnTerminal(c.view->Fd(), program, watch);
+    result = RunOnTerminal(c.view->Fd(), program, watch, stopping);
   }
   c.view->Draw(c.screen);
   return result;

@@ -15,6 +15,7 @@
 #include "console/ansi_interpreter.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/shell_stop.h"
 
 namespace door {
 
@@ -74,11 +75,14 @@ int LocalKeyTimeoutMs();
 // terminal: the view steps aside while it runs and is drawn afresh when it
 // ends. watch runs about once a second meanwhile. Returns 0 once the
 // program has run, else the errno value why it could not be started
-// (ENXIO: there is no sysop terminal to run it on).
-int ConsoleRunShell(const std::string& program, const std::function<void()>& watch);
+// (ENXIO: there is no sysop terminal to run it on). stopping: a
+// termination signal that has come ends the shell (shell_stop.h).
+int ConsoleRunShell(const std::string& program, const std::function<void()>& watch,
+                    const ShellStopCheck& stopping = {});
 // Replaces how the shell is run (tests; a console elsewhere); nullptr puts
 // back the sysop's terminal.
-using ShellRunner = std::function<int(const std::string& program, const std::function<void()>& watch)>;
+using ShellRunner = std::function<int(const std::string& program, const std::function<void()>& watch,
+                                      const ShellStopCheck& stopping)>;
 void ConsoleUseShell(ShellRunner runner);
 
 // Another place the model is shown: the watchers of the node's console

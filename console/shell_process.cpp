@@ -14,9 +14,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 
 namespace door {
 
@@ -55,10 +57,26 @@ void GiveTerminalTo(int tty, pid_t group) {
   ExecInChild(program, errorFd);
 }
 
-// Waits for the child to end, running watch about once a second. A child
-// that was stopped is given the terminal again and continued: nobody else
-// would ever wake it.
-void WaitWatching(pid_t pid, int tty, const std::function<void()>& watch) {
+// The door's line for the sysop, on the terminal the shell owns: SIGTTOU
+// blocked, so that a terminal with tostop set lets the door's write through.
+void TellOnTerminal(int tty, std::string_view line) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  while (!line.empty()) {
+    const ssize_t n = write(tty, line.data(), line.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    line.remove_prefix(static_cast<size_t>(n));
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Waits for the child to end, running watch about once a second and
+// looking for a stop whenever it wakes. A child that was stopped is given
+// the terminal again and continued: nobody else would ever wake it.
+void WaitWatching(pid_t pid, int tty, const std::function<void()>& watch, ShellStop& stop) {
 #ifdef SYS_pidfd_open
   const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 #else
@@ -74,11 +92,15 @@ void WaitWatching(pid_t pid, int tty, const std::function<void()>& watch) {
       kill(-pid, SIGCONT);
     }
     if (watch) watch();
+    const int stopWaitMs =
+        stop.Look(pid, [tty](std::string_view line) { TellOnTerminal(tty, line); });
+    int waitMs = kWatchIntervalMs;
+    if (stopWaitMs >= 0 && stopWaitMs < waitMs) waitMs = stopWaitMs;
     if (pidFd >= 0) {
       pollfd p{pidFd, POLLIN, 0};
-      (void)poll(&p, 1, kWatchIntervalMs);
+      (void)poll(&p, 1, waitMs);  // a signal ends it early (EINTR)
     } else {
-      usleep(100 * 1000);  // without pidfd: look more often
+      usleep(static_cast<useconds_t>(std::min(waitMs, 100)) * 1000);  // without pidfd: look more often
     }
   }
   if (pidFd >= 0) close(pidFd);
@@ -101,7 +123,8 @@ std::string ShellProgram() {
   return "/bin/sh";
 }
 
-int RunOnTerminal(int tty, const std::string& program, const std::function<void()>& watch) {
+int RunOnTerminal(int tty, const std::string& program, const std::function<void()>& watch,
+                  const ShellStopCheck& stopping) {
   if (program.empty()) return ENOENT;
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
@@ -125,7 +148,8 @@ int RunOnTerminal(int tty, const std::string& program, const std::function<void(
   const int error = ChildStartError(errorPipe[0]);
   close(errorPipe[0]);
   if (error == 0) {
-    WaitWatching(pid, tty, watch);
+    ShellStop stop(stopping);
+    WaitWatching(pid, tty, watch, stop);
   } else {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "console/shell_stop.h"
+
 namespace door {
 
 // The sysop's command interpreter: COMSPEC, else SHELL, else /bin/sh (a
@@ -20,7 +22,10 @@ std::string ShellProgram();
 // up meanwhile raises SIGHUP in the door, which the kernel sent to the
 // shell's group alone. Returns 0 once the
 // program has run, whatever its exit status, else the errno value why it
-// could not be started.
-int RunOnTerminal(int tty, const std::string& program, const std::function<void()>& watch);
+// could not be started. stopping is looked at whenever the wait wakes (a
+// signal wakes it): once it gives a termination signal, the shell is told
+// and ended as shell_stop.h says.
+int RunOnTerminal(int tty, const std::string& program, const std::function<void()>& watch,
+                  const ShellStopCheck& stopping = {});
 
 }  // namespace door

@@ -24,8 +24,8 @@ inline constexpr size_t kGtuserBlanks = 9;
 // p1 the first blank, p2 to p6 each the first blank after the one before,
 // p7 the first blank from p6 + 2 on (one character after p6 is skipped, as
 // the BBS's own layout does), p8 and p9 each the next blank again. A blank
-// that is not there is a damaged file: a trapped failure, error 5 (Illegal
-// Function Call), at the current location.
+// that is not there is a damaged file: a trapped failure,
+// ErrorNumber::IllegalFunctionCall, at the current location.
 std::array<size_t, kGtuserBlanks> GtuserBlankPositions(std::string_view line);
 
 // The part from blank `from` (1-9) up to the next one, without outer blanks.

@@ -17,17 +17,23 @@ inline constexpr size_t kPcboardDatLines = 119;
 // The readers. Each sets dropFileType first and fills DoorState and the
 // record buffers, which the writer of the same type stores its fields into.
 //
+// Each step runs under its own location of support/trap_locations.h, named
+// here by its constant; a file that ends before its record is
+// ErrorNumber::InputPastEnd at that step.
+//
 // ReadPcboardSys (type 1): dropFilePath is checked as every drop file is
-// (CheckDropFile, error 53 at 50) and its record read at 50; a blank connect
-// speed ends the program at once with exit code 0 and nothing written (the
-// BBS wrote no caller); then PCBOARD.DAT at 60 and the caller's users-file
-// record at 70. A file that ends before its record is error 62 there.
+// (CheckDropFile) and its record read, both at loc::kPcboardSysReader; a
+// blank connect speed ends the program at once with exit code 0 and nothing
+// written (the BBS wrote no caller); then PCBOARD.DAT at loc::kPcboardDat
+// and the caller's users-file record at loc::kPcboardUsersFileReader.
 void ReadPcboardSys();
 // ReadUsersSys (type 2): a PCBOARD.SYS beside it that is missing, too short
 // or not a file ends the program after "Error reading PCBOARD.SYS" (4 s or a
-// local key, exit code 0, nothing written); its record is read at 80, a
-// blank connect speed ends the program as above; PCBOARD.DAT at 60, the
-// users-file record at 100, USERS.SYS at 110 (the long record at 112).
+// local key, exit code 0, nothing written); its record is read at
+// loc::kUsersSysReader, a blank connect speed ends the program as above;
+// PCBOARD.DAT at loc::kPcboardDat, the users-file record at
+// loc::kUsersSysUsersFile, USERS.SYS at loc::kUsersSysRecord (the long
+// record at loc::kUsersSysLongRecord).
 void ReadUsersSys();
 
 // Where the files of the family are, for the current dropFileType.
@@ -41,7 +47,8 @@ std::string PcboardDatPath();
 std::string CallerLogPath();
 
 // Reads PCBOARD.DAT into usersFilePath (line 29) and callerLogPath (line 30),
-// each exactly as the line stands. Fewer than 119 lines is error 62.
+// each exactly as the line stands. Fewer than kPcboardDatLines lines is
+// ErrorNumber::InputPastEnd.
 void ReadPcboardDat();
 
 // The day number of a date: ((year - 1900) x 36525) / 100 + day + the days

@@ -95,10 +95,10 @@ std::string FieldTextNulAsBlank(std::span<const uint8_t> field);
 // text cut to the field's width, or padded with blanks to it.
 void PutText(std::span<uint8_t> field, std::string_view text);
 // A byte field: value must be a character code, 0 to 255; anything else
-// cannot be stored and is a trapped failure, error 5 (Illegal Function Call).
+// cannot be stored and is a trapped failure, ErrorNumber::IllegalFunctionCall.
 void PutByte(std::span<uint8_t> field, int32_t value);
 // A 16-bit field from a wider value; one that does not fit is a trapped
-// failure, error 6 (Overflow).
+// failure, ErrorNumber::Overflow.
 void PutInt16Checked(std::span<uint8_t> field, int32_t value);
 
 // ---- the common kinds of field ----

@@ -49,16 +49,7 @@ void ReadUsersSys() {
   ds.dropFileType = DropFileType::UsersSys;
   const std::string pcboardSys = PcboardSysPath();
   if (!RecordFileReadable(pcboardSys, kPcboardSysLength)) PcboardSysUnreadable();
-  ReadRecordOrFail(pcboardSys, 1, ds.pcboardSysRecord);
-  ReadRecordFields(kPcboardSys, ds.pcboardSysRecord, ds.dropFileType);
-  EndIfNoCaller();
-
-  trap.At(loc::kPcboardDat);
-  ReadPcboardDat();
-
-  trap.At(loc::kUsersSysUsersFile);
-  ReadUsersFileRecord();
-
+  ReadPcboardStart(trap, pcboardSys, loc::kUsersSysUsersFile);
   ReadUsersSysRecord(trap);
 }
 

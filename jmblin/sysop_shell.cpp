@@ -35,8 +35,13 @@ void SysopShell() {
   LocalSetWindow(1, 25);
   LocalClearScreen();
 
-  const int error = ConsoleRunShell(ShellProgram(), WatchCallersLine);
+  // A termination signal does not wait for the sysop: the board kills the
+  // door soon after it, and the drop file is still to be written back. The
+  // shell is told and hung up, and the call ends below as after any lost
+  // carrier.
+  const int error = ConsoleRunShell(ShellProgram(), WatchCallersLine, SerialTerminationSignal);
   if (error != 0) FailFromErrno(error);
+  WatchCallersLine();
 
   LocalClearScreen();
   ds.lastActivity = SteadySeconds();

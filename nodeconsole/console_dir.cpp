@@ -1,10 +1,12 @@
 #include "nodeconsole/console_dir.h"
 
+#include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,26 +42,76 @@ std::string NodeSocketPath(const std::string& dir, int node) {
   return dir + "/node" + std::to_string(node) + ".sock";
 }
 
+std::string NodeSocketPath(const std::string& dir, int node, pid_t pid) {
+  return dir + "/node" + std::to_string(node) + "-" + std::to_string(pid) + ".sock";
+}
+
+namespace {
+
+// A number of 1 to limit without leading zeros, else nothing.
+std::optional<long> Number(std::string_view digits, long limit) {
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return std::nullopt;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > limit) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 std::optional<int> NodeOfSocketName(const std::string& name) {
   constexpr std::string_view kPrefix = "node", kSuffix = ".sock";
   if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
       !name.ends_with(kSuffix))
     return std::nullopt;
-  const std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  if (digits.size() > 5 || digits[0] == '0') return std::nullopt;
-  int node = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    node = node * 10 + (c - '0');
-  }
-  if (node > 65535) return std::nullopt;
-  return node;
+  std::string_view middle(name);
+  middle = middle.substr(kPrefix.size(), middle.size() - kPrefix.size() - kSuffix.size());
+  const size_t dash = middle.find('-');
+  if (dash != std::string_view::npos && !Number(middle.substr(dash + 1), 2147483647))
+    return std::nullopt;
+  const std::optional<long> node = Number(middle.substr(0, dash), 65535);
+  if (!node) return std::nullopt;
+  return static_cast<int>(*node);
+}
+
+std::vector<WatchedPlace> WatchedPlaces() {
+  std::vector<WatchedPlace> places;
+  const auto add = [&places](const std::string& dir, bool named) {
+    if (dir.empty()) return;
+    for (const WatchedPlace& place : places)
+      if (place.dir == dir) return;
+    places.push_back({dir, named});
+  };
+  add(Env("KIVO_CONSOLE_DIR"), true);
+  const std::string runtime = Env("XDG_RUNTIME_DIR");
+  add(runtime.empty() ? "/run/user/" + std::to_string(geteuid()) + "/kivo" : runtime + "/kivo",
+      false);
+  add("/tmp/kivo-" + std::to_string(geteuid()), false);
+  return places;
+}
+
+std::vector<NodeSocket> NodeSocketsIn(const std::string& dir) {
+  std::vector<NodeSocket> sockets;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return sockets;
+  while (dirent* entry = readdir(d))
+    if (auto node = NodeOfSocketName(entry->d_name))
+      sockets.push_back({*node, dir + "/" + entry->d_name});
+  closedir(d);
+  std::sort(sockets.begin(), sockets.end(), [](const NodeSocket& a, const NodeSocket& b) {
+    return a.node != b.node ? a.node < b.node : a.path < b.path;
+  });
+  return sockets;
 }
 
 std::string CheckDirectory(const std::string& dir, bool create, std::optional<uid_t> owner) {
   if (dir.empty()) return "no directory for the node consoles";
-  // The longest socket name must fit a socket address.
-  if (NodeSocketPath(dir, 65535).size() >= sizeof(sockaddr_un{}.sun_path))
+  // The longest socket name must fit a socket address (4194304: the
+  // largest pid_max).
+  if (NodeSocketPath(dir, 65535, 4194304).size() >= sizeof(sockaddr_un{}.sun_path))
     return dir + " is too long a path for the node consoles' sockets";
   if (create && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     return "cannot make " + dir + ": " + std::strerror(errno);

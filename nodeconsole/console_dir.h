@@ -1,6 +1,7 @@
 // Where the nodes' console endpoints live, and who may use them.
 //
-// Each node's endpoint is a socket named node<N>.sock in one directory of
+// Each node's endpoint is a socket named node<N>.sock (node<N>-<pid>.sock
+// when a live door of the user already has that name) in one directory of
 // the door's user: KIVO_CONSOLE_DIR, else $XDG_RUNTIME_DIR/kivo, else
 // /tmp/kivo-<uid>. The directory is the door's own and closed to others
 // (mode 0700), so only that user (and root) can reach a socket in it; a
@@ -17,16 +18,40 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace door::nodeconsole {
 
 // The directory the environment names (made absolute by nothing: as given).
 std::string ConsoleDirectory();
-// The socket of node n in dir.
+// The socket of node n in dir; with a pid, the name a second door on the
+// node takes (node<N>-<pid>.sock).
 std::string NodeSocketPath(const std::string& dir, int node);
-// The node number of a directory entry named node<N>.sock (N of 1 to 65535
-// without leading zeros), else nothing.
+std::string NodeSocketPath(const std::string& dir, int node, pid_t pid);
+// The node number of a directory entry named node<N>.sock or
+// node<N>-<pid>.sock (N of 1 to 65535, pid any positive number, neither
+// with leading zeros), else nothing.
 std::optional<int> NodeOfSocketName(const std::string& name);
+
+// A place where the watcher looks for doors.
+struct WatchedPlace {
+  std::string dir;
+  bool named = false;  // the sysop named it (KIVO_CONSOLE_DIR, a socket's path)
+};
+// Every place a door of this user may have chosen, each once: KIVO_CONSOLE_DIR
+// when set, $XDG_RUNTIME_DIR/kivo (/run/user/<uid>/kivo when the variable is
+// not set: a sysop's sudo drops it), /tmp/kivo-<uid>. The door and the
+// watcher need not share an environment (a board run as a service has no
+// runtime directory, the sysop's login shell has one).
+std::vector<WatchedPlace> WatchedPlaces();
+
+// A door's socket found in a place, not yet connected to.
+struct NodeSocket {
+  int node = 0;
+  std::string path;
+};
+// The node sockets in dir, by node number, then name.
+std::vector<NodeSocket> NodeSocketsIn(const std::string& dir);
 
 // Whether a directory may hold endpoints: empty when it may, else a
 // one-line reason ("... is owned by uid 1001", "... is open to others").

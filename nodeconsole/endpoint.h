@@ -61,8 +61,11 @@ class Endpoint final : public ScreenWatch {
   // Runs the sysop's command interpreter on a pty relayed to the typing
   // watcher, as the local shell runs on the sysop's terminal. Without a
   // typing watcher there is nobody to run it for: 0 at once. Returns 0 once
-  // it has run, else the errno value why it could not start.
-  int RunShell(const std::string& program, const std::function<void()>& watch);
+  // it has run, else the errno value why it could not start. A stop
+  // (shell_stop.h) tells the watcher's terminal and ends the shell; the
+  // relay never waits for a watcher that has stopped reading.
+  int RunShell(const std::string& program, const std::function<void()>& watch,
+               const ShellStopCheck& stopping = {});
 
   // The last screen and the reason to every watcher, then the endpoint is
   // closed and its socket removed.

@@ -87,7 +87,8 @@ bool TakeShellInput(WatcherConnection& watcher, PtyChild& child, std::string& to
 
 }  // namespace
 
-int Endpoint::RunShell(const std::string& program, const std::function<void()>& watch) {
+int Endpoint::RunShell(const std::string& program, const std::function<void()>& watch,
+                       const ShellStopCheck& stopping) {
   WatcherConnection* watcher = Typist();
   if (watcher == nullptr) return 0;
   PtyChild child;
@@ -99,7 +100,14 @@ int Endpoint::RunShell(const std::string& program, const std::function<void()>& 
   bool ptyOpen = true;
   bool watcherThere = true;
   int64_t nextWatch = NowMs() + kWatchIntervalMs;
+  ShellStop stop(stopping);
+  // The line goes to the watcher beside the shell's output, whatever is
+  // queued already (it is sent as far as the watcher reads).
+  const auto tell = [watcher](std::string_view line) {
+    watcher->Send(MessageType::ShellOutput, line);
+  };
   while (watcherThere) {
+    const int stopWaitMs = stop.Look(child.group(), tell);
     if (child.Ended()) {
       // What it wrote last is still in the pty.
       if (ptyOpen) ReadFromPty(child.master(), *watcher);
@@ -114,8 +122,9 @@ int Endpoint::RunShell(const std::string& program, const std::function<void()>& 
     if (!toPty.empty()) ptyEvents |= POLLOUT;
     fds[1] = {ptyOpen ? child.master() : -1, ptyEvents, 0};
     // Once the pty has closed, only the program's end is waited for.
-    const int64_t left = std::max<int64_t>(nextWatch - NowMs(), 0);
-    poll(fds.data(), fds.size(), ptyOpen ? static_cast<int>(left) : kEndPollMs);
+    int64_t left = std::max<int64_t>(nextWatch - NowMs(), 0);
+    if (stopWaitMs >= 0) left = std::min<int64_t>(left, stopWaitMs);
+    poll(fds.data(), fds.size(), ptyOpen ? static_cast<int>(left) : std::min<int>(kEndPollMs, static_cast<int>(left)));
 
     if (ptyOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
       ptyOpen = ReadFromPty(child.master(), *watcher);

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "nodeconsole/console_dir.h"
@@ -65,12 +66,16 @@ bool SomeoneListens(const sockaddr_un& address) {
   return live;
 }
 
-// Makes way for the new socket: "" when the name is free, else why not.
+// What ClearTheName says of a name a live door has.
+constexpr std::string_view kLiveDoor = "a live door";
+
+// Makes way for the new socket: "" when the name is free, kLiveDoor when
+// a door listens on it, else why not.
 std::string ClearTheName(const std::string& path, const sockaddr_un& address) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : path + ": " + std::strerror(errno);
   if (!S_ISSOCK(st.st_mode)) return path + " is there and is not a socket";
-  if (SomeoneListens(address)) return "another door is on " + path;
+  if (SomeoneListens(address)) return std::string(kLiveDoor);
   if (unlink(path.c_str()) != 0 && errno != ENOENT)
     return "cannot remove the stale " + path + ": " + std::strerror(errno);
   return "";
@@ -80,15 +85,23 @@ std::string ClearTheName(const std::string& path, const sockaddr_un& address) {
 
 EndpointSocket EndpointSocket::Listen(const std::string& dir, int node, std::string& problem) {
   EndpointSocket endpoint;
-  const std::string path = NodeSocketPath(dir, node);
-  const sockaddr_un address = AddressOf(path);
   DirectoryLock lock(dir);
   if (!lock.held()) {
     problem = "cannot lock " + dir + ": " + std::strerror(errno);
     return endpoint;
   }
-  problem = ClearTheName(path, address);
+  // A live door on the node's name (a second board, or a second door
+  // directory, of the same user on the same node number): a name of this
+  // door's own, which the watcher lists beside the other.
+  std::string path = NodeSocketPath(dir, node);
+  problem = ClearTheName(path, AddressOf(path));
+  if (problem == kLiveDoor) {
+    path = NodeSocketPath(dir, node, getpid());
+    problem = ClearTheName(path, AddressOf(path));
+    if (problem == kLiveDoor) problem = "another door is on " + path;
+  }
   if (!problem.empty()) return endpoint;
+  const sockaddr_un address = AddressOf(path);
 
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {

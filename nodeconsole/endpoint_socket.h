@@ -11,9 +11,10 @@ class EndpointSocket {
  public:
   // Listens on node<N>.sock in dir (which CheckDirectory has passed). A
   // socket left there by a door that was killed is replaced; a live one
-  // (another door on the same node number answers on it) is left alone, and
-  // so is anything there that is not a socket. Returns an endpoint that is
-  // not open (fd() -1) when it cannot listen; why is in problem.
+  // (another door on the same node number answers on it) is left alone,
+  // and this door listens on node<N>-<pid>.sock instead; anything there
+  // that is not a socket is left alone too. Returns an endpoint that is not
+  // open (fd() -1) when it cannot listen; why is in problem.
   static EndpointSocket Listen(const std::string& dir, int node, std::string& problem);
 
   EndpointSocket() = default;

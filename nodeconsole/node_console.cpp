@@ -89,8 +89,9 @@ bool NodeConsoleOpen(int node) {
   ConsoleUseWatch(c.endpoint.get());
   ConsoleUseKeys(std::make_unique<WatcherKeys>(*c.endpoint));
   Endpoint& endpoint = *c.endpoint;
-  ConsoleUseShell([&endpoint](const std::string& program, const std::function<void()>& watch) {
-    return endpoint.RunShell(program, watch);
+  ConsoleUseShell([&endpoint](const std::string& program, const std::function<void()>& watch,
+                               const ShellStopCheck& stopping) {
+    return endpoint.RunShell(program, watch, stopping);
   });
   return true;
 }

@@ -1,5 +1,5 @@
-// kivo --console without a node: one line for every node whose door answers.
-#include <dirent.h>
+// kivo --console without a node: one line for every door that answers, in
+// every place a door of the user may listen, with its socket's path.
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 
 #include "nodeconsole/console_dir.h"
 #include "nodeconsole/door_link.h"
+#include "nodeconsole/door_search.h"
 #include "nodeconsole/watcher.h"
 
 namespace door::nodeconsole {
@@ -21,17 +22,6 @@ namespace {
 // not answer within this is listed as busy.
 constexpr int kAnswerMs = 2000;
 constexpr size_t kNameColumns = 30;
-
-std::vector<int> NodesIn(const std::string& dir) {
-  std::vector<int> nodes;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return nodes;
-  while (dirent* entry = readdir(d))
-    if (auto node = NodeOfSocketName(entry->d_name)) nodes.push_back(*node);
-  closedir(d);
-  std::sort(nodes.begin(), nodes.end());
-  return nodes;
-}
 
 bool Utf8Terminal() {
   std::setlocale(LC_CTYPE, "");
@@ -50,52 +40,46 @@ std::string Row(int node, const std::string& rest) {
   return number + rest + "\n";
 }
 
-// The node's line, or "" for a socket nobody listens on any more.
-std::string NodeLine(const std::string& dir, int node, uid_t owner, bool utf8) {
+// The door's line, or "" for a socket nobody listens on any more.
+std::string NodeLine(const FoundSocket& found, bool utf8) {
+  const int node = found.socket.node;
+  const std::string& path = found.socket.path;
   std::string problem;
   bool stale = false;
-  std::optional<DoorLink> link = DoorLink::Connect(NodeSocketPath(dir, node), owner, problem, stale);
+  std::optional<DoorLink> link = DoorLink::Connect(path, found.place->owner, problem, stale);
   if (!link) return stale ? "" : Row(node, "(" + problem + ")");
   Hello hello;
   hello.mode = Mode::List;
   Message message;
   if (!link->Send(MessageType::Hello, EncodeHello(hello), kAnswerMs) ||
       link->Next(message, kAnswerMs) != DoorLink::Status::Message)
-    return Row(node, "(busy: no answer)");
+    return Row(node, Padded("(busy: no answer)", false) + std::string(28, ' ') + "  " + path);
   std::optional<NodeInfo> info =
       message.type == MessageType::Info ? DecodeInfo(message.payload) : std::nullopt;
-  if (!info) return Row(node, "(no node console answer)");
+  if (!info) return Row(node, Padded("(no node console answer)", false) + std::string(28, ' ') + "  " + path);
   char numbers[40];
   std::snprintf(numbers, sizeof numbers, "  %12d  %12u", info->minutesLeft, info->secondsIdle);
-  return Row(node, Padded(info->caller, utf8) + numbers);
+  return Row(node, Padded(info->caller, utf8) + numbers + "  " + path);
 }
 
 }  // namespace
 
-int ListNodes(const std::string& dir, bool named, std::string& out, std::string& err) {
-  uid_t owner = 0;
-  bool missing = false;
-  const std::string problem = CheckWatchedDirectory(dir, named, owner, missing);
-  if (!problem.empty()) {
-    // A directory that was never made just means no door has run here.
-    if (missing) {
-      out += "No node has a console here (" + dir + " is not there).\n";
-      return 0;
-    }
-    err += "kivo --console: " + problem + "\n";
-    return 1;
-  }
-  if (owner != geteuid())
-    err += "kivo --console: listing the doors of " + UserOf(owner) + " in " + dir + "\n";
+int ListNodes(const std::vector<WatchedPlace>& places, std::string& out, std::string& err) {
+  std::string problems;
+  const std::vector<CheckedPlace> checked = CheckPlaces(places, problems);
+  err += problems;
+  for (const CheckedPlace& place : checked)
+    if (place.owner != geteuid())
+      err += "kivo --console: listing the doors of " + UserOf(place.owner) + " in " + place.dir + "\n";
   const bool utf8 = Utf8Terminal();
   std::string lines;
-  for (int node : NodesIn(dir)) lines += NodeLine(dir, node, owner, utf8);
+  for (const FoundSocket& found : SocketsIn(checked)) lines += NodeLine(found, utf8);
   if (lines.empty()) {
-    out += "No node has a console here (" + dir + ").\n";
-    return 0;
+    out += "No node has a console here (looked in " + PlacesLookedIn(places) + ").\n";
+  } else {
+    out += "node  " + Padded("caller", false) + "  minutes left  seconds idle  socket\n" + lines;
   }
-  out += "node  " + Padded("caller", false) + "  minutes left  seconds idle\n" + lines;
-  return 0;
+  return problems.empty() ? 0 : 1;
 }
 
 }  // namespace door::nodeconsole

@@ -27,6 +27,9 @@ class PtyChild {
 
   // The master side, non-blocking; -1 once closed.
   int master() const { return master_; }
+  // The program's process group (it leads a session of its own); -1 once
+  // it has ended.
+  pid_t group() const { return pid_; }
   void Resize(TerminalSize size);
   // True once the program has ended (it is then waited for).
   bool Ended();

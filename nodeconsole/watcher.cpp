@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -16,7 +15,7 @@ namespace door::nodeconsole {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: kivo --console [N] [--view]";
+constexpr std::string_view kUsage = "usage: kivo --console [N | SOCKET] [--view]";
 
 std::optional<int> NodeNumber(std::string_view text) {
   if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
@@ -61,14 +60,20 @@ std::optional<WatcherRequest> WatcherRequestOf(int argc, char** argv, std::strin
     const std::string_view word = argv[i];
     if (word == "--view" && !request.viewOnly) {
       request.viewOnly = true;
-    } else if (auto node = NodeNumber(word); node && !request.node) {
+    } else if (auto node = NodeNumber(word); node && !request.node && !request.socket) {
       request.node = node;
+    } else if (word.find('/') != std::string_view::npos && !request.node && !request.socket &&
+               NodeOfSocketName(std::string(word.substr(word.rfind('/') + 1)))) {
+      request.socket = std::string(word);
     } else {
-      problem = std::string(kUsage) + " (N is a node number, 1 to 65535)";
+      problem = std::string(kUsage) +
+                " (N is a node number, 1 to 65535; SOCKET a path to a node<N>.sock or"
+                " node<N>-<pid>.sock)";
       return request;
     }
   }
-  if (request.viewOnly && !request.node) problem = std::string(kUsage) + " (--view needs N)";
+  if (request.viewOnly && !request.node && !request.socket)
+    problem = std::string(kUsage) + " (--view needs N or SOCKET)";
   return request;
 }
 
@@ -106,17 +111,14 @@ std::optional<int> RunWatcherCommand(int argc, char** argv) {
 }
 
 int RunWatcher(const WatcherRequest& request) {
-  const std::string dir = ConsoleDirectory();
-  const char* named = std::getenv("KIVO_CONSOLE_DIR");
-  const bool isNamed = named != nullptr && *named != '\0';
-  if (!request.node) {
+  if (!request.node && !request.socket) {
     std::string out, err;
-    const int code = ListNodes(dir, isNamed, out, err);
+    const int code = ListNodes(WatchedPlaces(), out, err);
     WriteAll(STDOUT_FILENO, out);
     WriteAll(STDERR_FILENO, err);
     return code;
   }
-  return WatchNode(dir, isNamed, *request.node, request.viewOnly);
+  return WatchNode(WatchedPlaces(), request);
 }
 
 }  // namespace door::nodeconsole

@@ -1,7 +1,12 @@
-// kivo --console [N] [--view]: the sysop's watcher of the nodes' consoles.
+// kivo --console [N | SOCKET] [--view]: the sysop's watcher of the nodes'
+// consoles.
 //
-// Without N it lists the live nodes (node, caller, minutes left, seconds
-// idle). With N it attaches to that node: it draws the door's screen model
+// It looks in every place a door of the user may listen (console_dir.h).
+// Without N it lists the live doors (node, caller, minutes left, seconds
+// idle, socket). With N it attaches to the one door on that node (a door
+// in the directory KIVO_CONSOLE_DIR names comes before the others; when
+// there are several, it names their sockets, and the sysop gives one as
+// SOCKET, the path of the socket): it draws the door's screen model
 // and status rows with the view the local console uses, and sends the
 // sysop's keys to the door, where they are the console's keys. Ctrl-] (or
 // the watcher's terminal closing) detaches and leaves the call as it is; a
@@ -10,12 +15,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "nodeconsole/console_dir.h"
 
 namespace door::nodeconsole {
 
 struct WatcherRequest {
-  std::optional<int> node;  // none: list the nodes
-  bool viewOnly = false;    // --view: watch without typing
+  std::optional<int> node;            // none (and no socket): list the nodes
+  std::optional<std::string> socket;  // a door's socket, by its path
+  bool viewOnly = false;              // --view: watch without typing
 };
 
 // The key that detaches: Ctrl-], as telnet's escape.
@@ -34,14 +43,14 @@ std::optional<int> RunWatcherCommand(int argc, char** argv);
 // when it could not attach; 2 for a command line that is not one.
 int RunWatcher(const WatcherRequest& request);
 
-// The listing of the live nodes of dir, one line each under a heading, or a
-// line that there are none; problems (a directory not to be trusted) go to
-// err and make the result 1. named: the sysop named dir (KIVO_CONSOLE_DIR),
-// so root may look into another user's (see console_dir.h).
-int ListNodes(const std::string& dir, bool named, std::string& out, std::string& err);
+// The listing of the live doors in the places, one line each under a
+// heading, or a line that there are none; problems (a directory not to be
+// trusted) go to err and make the result 1.
+int ListNodes(const std::vector<WatchedPlace>& places, std::string& out, std::string& err);
 
-// Attaches to node in dir and watches until detached or the door ends.
-int WatchNode(const std::string& dir, bool named, int node, bool viewOnly);
+// Attaches to the request's door (its socket, or the one live door of its
+// node in the places) and watches until detached or the door ends.
+int WatchNode(const std::vector<WatchedPlace>& places, const WatcherRequest& request);
 
 // Texts from a door made safe for the sysop's terminal: a caller's name in
 // CP437 as Unicode glyphs (the control range as the PC shows it), or a

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/scan_codes.h"
@@ -24,6 +26,7 @@
 #include "console/terminal_view.h"
 #include "nodeconsole/console_dir.h"
 #include "nodeconsole/door_link.h"
+#include "nodeconsole/door_search.h"
 #include "nodeconsole/screen_updates.h"
 #include "nodeconsole/watcher.h"
 
@@ -316,33 +319,74 @@ std::optional<Role> Greet(DoorLink& link, int node, bool viewOnly, std::string& 
   }
 }
 
-// The node's door, checked: the directory and the door's user. Root
+// The places a door of the request may be in: those of the user, or the
+// directory of the socket the sysop named.
+std::vector<WatchedPlace> PlacesOf(const std::vector<WatchedPlace>& places,
+                                   const WatcherRequest& request) {
+  if (!request.socket) return places;
+  const std::string& path = *request.socket;
+  const size_t slash = path.rfind('/');
+  return {{slash == 0 ? "/" : path.substr(0, slash), true}};
+}
+
+// The request's door, checked: the directory and the door's user. Root
 // watching another user's doors (a directory it was given by name) says
 // whose before a key of its goes there.
-std::optional<DoorLink> ConnectToNode(const std::string& dir, bool named, int node,
+std::optional<DoorLink> ConnectToDoor(const std::vector<WatchedPlace>& userPlaces,
+                                      const WatcherRequest& request, int& node,
                                       std::string& problem) {
-  uid_t owner = 0;
-  bool missing = false;
-  problem = CheckWatchedDirectory(dir, named, owner, missing);
-  if (missing) problem = "node " + std::to_string(node) + ": no door is running on it (" + dir +
-                         " is not there)";
-  if (!problem.empty()) return std::nullopt;
-  if (owner != geteuid())
-    WriteAll(STDERR_FILENO, "kivo --console: watching the doors of " + UserOf(owner) + " in " +
-                                dir + "\n");
-  bool stale = false;
-  std::optional<DoorLink> link = DoorLink::Connect(NodeSocketPath(dir, node), owner, problem, stale);
-  if (!link) problem = "node " + std::to_string(node) + ": " + problem;
-  return link;
+  const std::vector<WatchedPlace> places = PlacesOf(userPlaces, request);
+  std::string refusals;
+  const std::vector<CheckedPlace> checked = CheckPlaces(places, refusals);
+  WriteAll(STDERR_FILENO, refusals);
+  std::string what = request.socket ? *request.socket : "node " + std::to_string(*request.node);
+  std::vector<std::pair<DoorLink, FoundSocket>> live;
+  std::string seen;  // why doors that are there could not be watched
+  for (FoundSocket& found : SocketsIn(checked)) {
+    if (request.socket ? found.socket.path != *request.socket : found.socket.node != *request.node)
+      continue;
+    bool stale = false;
+    std::string why;
+    std::optional<DoorLink> link = DoorLink::Connect(found.socket.path, found.place->owner, why, stale);
+    if (link) live.emplace_back(std::move(*link), std::move(found));
+    else if (!stale) seen = why;
+  }
+  // The sysop who names a directory means its door on the node: the
+  // user's other places count only when it has none there.
+  if (std::any_of(live.begin(), live.end(), [](const auto& door) { return door.second.place->named; })) {
+    std::vector<std::pair<DoorLink, FoundSocket>> named;
+    for (auto& door : live)
+      if (door.second.place->named) named.emplace_back(std::move(door.first), std::move(door.second));
+    live = std::move(named);
+  }
+  if (live.empty()) {
+    if (!seen.empty()) problem = what + ": " + seen;
+    else if (!refusals.empty() && checked.empty()) problem = what + ": no place to look for it";
+    else problem = what + ": no door is running on it (looked in " + PlacesLookedIn(places) + ")";
+    return std::nullopt;
+  }
+  if (live.size() > 1) {
+    problem = what + " has " + std::to_string(live.size()) +
+              " doors; name one by its socket: kivo --console SOCKET";
+    for (const auto& [link, found] : live) problem += "\n  " + found.socket.path;
+    return std::nullopt;
+  }
+  const CheckedPlace& place = *live.front().second.place;
+  if (place.owner != geteuid())
+    WriteAll(STDERR_FILENO, "kivo --console: watching the doors of " + UserOf(place.owner) +
+                                " in " + place.dir + "\n");
+  node = live.front().second.socket.node;
+  return std::move(live.front().first);
 }
 
 }  // namespace
 
-int WatchNode(const std::string& dir, bool named, int node, bool viewOnly) {
+int WatchNode(const std::vector<WatchedPlace>& places, const WatcherRequest& request) {
   std::string problem;
-  std::optional<DoorLink> link = ConnectToNode(dir, named, node, problem);
+  int node = 0;
+  std::optional<DoorLink> link = ConnectToDoor(places, request, node, problem);
   std::optional<Role> role;
-  if (link) role = Greet(*link, node, viewOnly, problem);
+  if (link) role = Greet(*link, node, request.viewOnly, problem);
   if (!role) {
     WriteAll(STDERR_FILENO, "kivo --console: " + problem + "\n");
     return 1;

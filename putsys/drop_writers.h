@@ -36,16 +36,18 @@ void WriteSettledDropLines(const std::string& path, std::vector<std::string> lin
 void WriteLineFile(const LineFile& format);
 
 // The writers of the PCBOARD.SYS family. Each first rewrites the caller's
-// users-file record in place (location 71; a security level or page length
-// above 255 is error 5 there and nothing is written), then PCBOARD.SYS
-// (location 51): its fields stored into the record read at start-up, or
-// after a log-off a record without caller data and four records appended to
-// the caller log (location 72).
+// users-file record in place (at loc::kUsersFileWriter; a security level or
+// page length above 255 is ErrorNumber::IllegalFunctionCall there and
+// nothing is written), then PCBOARD.SYS (at loc::kPcboardSysWriter): its
+// fields stored into the record read at start-up, or after a log-off a
+// record without caller data and four records appended to the caller log
+// (at loc::kCallerLogWriter).
 //
 // WritePcboardSys (type 1) writes the caller-log entry on every log-off.
 void WritePcboardSys();
 // WriteUsersSys (type 2) writes the caller-log entry only for a remote
-// caller, and then USERS.SYS itself (location 81) with the day numbers.
+// caller, and then USERS.SYS itself (at loc::kUsersSysWriter) with the day
+// numbers.
 void WriteUsersSys();
 
 }  // namespace door

@@ -8,6 +8,7 @@
 #include "base/door_state.h"
 #include "getsys/pcboard_files.h"
 #include "getsys/pcboard_sys_table.h"
+#include "getsys/record_fields.h"
 #include "getsys/users_file_table.h"
 #include "putsys/pcboard_writes.h"
 #include "support/error_numbers.h"
@@ -36,14 +37,32 @@ void ReportUsersFileRecordLeftAlone(const std::string& why) {
   }
 }
 
+// Stores into now the users-file fields that this call changed: each field
+// the door writes whose value, stored into the record as read at start-up,
+// differs from what was read there. A field the call left alone keeps what
+// the file holds now, so a sysop's edit of it during the call (a raised
+// security level, a new comment) stays; a field both changed gets the door's
+// value.
+void StoreChangedUsersFileFields(std::span<const uint8_t> atStart, std::span<uint8_t> now) {
+  std::array<uint8_t, kUsersFileLength> door{};
+  std::copy(atStart.begin(), atStart.end(), door.begin());
+  WriteRecordFields(kUsersFile, door, ds.dropFileType);
+  for (const RecordField& row : kUsersFile) {
+    if (!Serves(row.writtenBy, ds.dropFileType)) continue;
+    const auto field = std::span<const uint8_t>(door).subspan(row.offset, row.width);
+    if (!std::equal(field.begin(), field.end(), atStart.begin() + row.offset))
+      std::copy(field.begin(), field.end(), now.begin() + row.offset);
+  }
+}
+
 }  // namespace
 
 // The record is taken again under the lock, as the file holds it now: the
 // BBS may have packed the users file during the call (another caller at this
-// number now, or the file shorter), and the sysop may have changed other
-// fields of the caller's own record. Only a record that still carries the
-// name read at start-up is the caller's; into it go the door's fields and
-// nothing else.
+// number now, or the file shorter), and the sysop may have changed the
+// caller's own record. Only a record that still carries the name read at
+// start-up is the caller's; into it go the door's fields that the call
+// changed and nothing else.
 void WriteUsersFileRecord() {
   std::string refused;
   const std::array<uint8_t, kUsersFileLength> atStart = ds.usersFileRecord;
@@ -58,7 +77,7 @@ void WriteUsersFileRecord() {
                           refused = "is not the caller's any more";
                           return false;
                         }
-                        WriteRecordFields(kUsersFile, now, ds.dropFileType);
+                        StoreChangedUsersFileFields(atStart, now);
                         return true;
                       });
   if (!refused.empty()) ReportUsersFileRecordLeftAlone(refused);

@@ -6,21 +6,23 @@
 
 namespace door {
 
-// The users file first: a failure there leaves PCBOARD.SYS as the BBS wrote
-// it. A log-off leaves the BBS a PCBOARD.SYS without caller data and an
-// entry in its caller log instead of the updated record.
-void WritePcboardSys() {
-  TrapScope trap(loc::kUsersFileWriter);
+void WriteUsersFileAndPcboardSys(TrapScope& trap, bool logCaller) {
   WriteUsersFileRecord();
 
   trap.At(loc::kPcboardSysWriter);
-  if (ds.logOffRequested != 0) {
-    WriteLogOffRecord();
-    trap.At(loc::kCallerLogWriter);
-    AppendCallerLog();
+  if (ds.logOffRequested == 0) {
+    WritePcboardSysRecord();
     return;
   }
-  WritePcboardSysRecord();
+  WriteLogOffRecord();
+  trap.At(loc::kCallerLogWriter);
+  if (logCaller) AppendCallerLog();
+}
+
+// Type 1 logs every log-off.
+void WritePcboardSys() {
+  TrapScope trap(loc::kUsersFileWriter);
+  WriteUsersFileAndPcboardSys(trap, /*logCaller=*/true);
 }
 
 }  // namespace door

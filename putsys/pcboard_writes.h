@@ -4,11 +4,14 @@
 #include <array>
 #include <string>
 
+#include "support/failure.h"
+
 namespace door {
 
 // Under a lock on record userRecord only, takes that record as the users
 // file holds it now; when it still carries the caller's name as read at
-// start-up, stores the users-file fields into it and writes it back in
+// start-up, stores into it the users-file fields whose values the call
+// changed (the others keep what the file holds now) and writes it back in
 // place. A record that is another caller's now, or lies past the end of the
 // file, is left alone: nothing is written to the file, and a trap-form line
 // with the record number (error 63) goes to the error file. A security level
@@ -29,5 +32,13 @@ void WriteLogOffRecord();
 // text and CR LF), appended to CallerLogPath() under one lock.
 std::array<std::string, 4> CallerLogRecords();
 void AppendCallerLog();
+
+// The start that the two writers share, under the writer's trap armed at
+// loc::kUsersFileWriter: the users-file record first, so that a failure
+// there leaves PCBOARD.SYS as the BBS wrote it; then PCBOARD.SYS at
+// loc::kPcboardSysWriter. After a log-off the BBS gets a PCBOARD.SYS
+// without caller data and, when logCaller, an entry in its caller log (at
+// loc::kCallerLogWriter) instead of the updated record.
+void WriteUsersFileAndPcboardSys(TrapScope& trap, bool logCaller);
 
 }  // namespace door

@@ -11,21 +11,11 @@
 namespace door {
 
 // As for type 1, the users file first and then the PCBOARD.SYS beside the
-// drop file (a log-off record after a log-off, with a caller-log entry only
-// for a remote call); USERS.SYS itself is written back either way, with the
-// record length it was read with.
+// drop file, but a caller-log entry only for a remote call; USERS.SYS itself
+// is written back either way, with the record length it was read with.
 void WriteUsersSys() {
   TrapScope trap(loc::kUsersFileWriter);
-  WriteUsersFileRecord();
-
-  trap.At(loc::kPcboardSysWriter);
-  if (ds.logOffRequested != 0) {
-    WriteLogOffRecord();
-    trap.At(loc::kCallerLogWriter);
-    if (ds.localMode == 0) AppendCallerLog();
-  } else {
-    WritePcboardSysRecord();
-  }
+  WriteUsersFileAndPcboardSys(trap, /*logCaller=*/ds.localMode == 0);
 
   trap.At(loc::kUsersSysWriter);
   const size_t length = static_cast<size_t>(ds.usersSysRecordLength);

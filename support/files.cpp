@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "support/failure.h"
+#include "support/file_descriptor.h"
 #include "support/file_lock.h"
 
 namespace door {
@@ -53,27 +54,6 @@ std::string ParentOf(std::string_view path) {
   if (slash == 0) return "/";
   return std::string(path.substr(0, slash));
 }
-
-// Closes a descriptor when the routine that opened it leaves, failures included.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the close's own error (0 when none).
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // Writes all of bytes; 0 or the system error.
 int WriteAll(int fd, std::string_view bytes) {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/failure.h"
+#include "support/file_descriptor.h"
 #include "support/file_lock.h"
 #include "support/files.h"
 
@@ -18,29 +18,10 @@ namespace door {
 
 namespace {
 
-// Closes the descriptor when the routine that opened it leaves, failures
-// included (which also drops the lock taken through it).
-class RecordFd {
- public:
-  RecordFd(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~RecordFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RecordFd(const RecordFd&) = delete;
-  RecordFd& operator=(const RecordFd&) = delete;
-  int get() const { return fd_; }
-  // Closes now; the close's own error fails the routine.
-  void CloseOrFail() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) FailForPath(errno, path_);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  int fd_;
-  std::string path_;
-};
+// Closes now; the close's own error fails the routine.
+void CloseOrFail(Fd& fd, const std::string& path) {
+  if (const int err = fd.Close()) FailForPath(err, path);
+}
 
 // Refuses a name that exists but is not a regular file before anything is
 // opened: opening a FIFO may wait and opening a device may act on it.
@@ -63,8 +44,10 @@ int OpenOrFail(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-void LockOrFail(const RecordFd& fd, short type, off_t start, off_t length) {
-  if (const int err = WaitForFileLock(fd.get(), type, start, length)) FailForPath(err, fd.path());
+// The failures below name the file and the system's reason, so the error
+// file says which users file or caller log the door could not use.
+void LockOrFail(int fd, const std::string& path, short type, off_t start, off_t length) {
+  if (const int err = WaitForFileLock(fd, type, start, length)) FailForPath(err, path);
 }
 
 off_t RecordOffset(const std::string& path, int32_t number, size_t length) {
@@ -72,14 +55,14 @@ off_t RecordOffset(const std::string& path, int32_t number, size_t length) {
   return static_cast<off_t>(number - 1) * static_cast<off_t>(length);
 }
 
-void WriteAllAt(const RecordFd& fd, std::span<const uint8_t> bytes, off_t at) {
+void WriteAllAt(int fd, const std::string& path, std::span<const uint8_t> bytes, off_t at) {
   while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd.get(), bytes.data(), bytes.size(), at);
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailForPath(errno, fd.path());
+      FailForPath(errno, path);
     }
-    if (n == 0) FailForPath(EIO, fd.path());
+    if (n == 0) FailForPath(EIO, path);
     bytes = bytes.subspan(static_cast<size_t>(n));
     at += n;
   }
@@ -87,14 +70,14 @@ void WriteAllAt(const RecordFd& fd, std::span<const uint8_t> bytes, off_t at) {
 
 // Reads into bytes from at on until they are full or the file ends; returns
 // how many bytes were read.
-size_t ReadUpTo(const RecordFd& fd, std::span<uint8_t> bytes, off_t at) {
+size_t ReadUpTo(int fd, const std::string& path, std::span<uint8_t> bytes, off_t at) {
   size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::pread(fd.get(), bytes.data() + got, bytes.size() - got,
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got,
                               at + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailForPath(errno, fd.path());
+      FailForPath(errno, path);
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -118,37 +101,37 @@ bool RecordFileReadable(std::string_view name, int64_t minBytes) {
 void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> record) {
   const std::string path = ResolvePath(name);
   const off_t at = RecordOffset(path, number, record.size());
-  RecordFd fd(OpenOrFail(path, O_RDONLY), path);
-  LockOrFail(fd, F_RDLCK, at, static_cast<off_t>(record.size()));
+  Fd fd(OpenOrFail(path, O_RDONLY));
+  LockOrFail(fd.get(), path, F_RDLCK, at, static_cast<off_t>(record.size()));
   std::vector<uint8_t> bytes(record.size());
-  if (ReadUpTo(fd, bytes, at) < bytes.size())
+  if (ReadUpTo(fd.get(), path, bytes, at) < bytes.size())
     Fail(ErrorNumber::InputPastEnd, PathProblem(path, 0) + "no record " + std::to_string(number));
-  fd.CloseOrFail();
+  CloseOrFail(fd, path);
   std::copy(bytes.begin(), bytes.end(), record.begin());
 }
 
 void WriteRecordLocked(std::string_view name, int32_t number, std::span<const uint8_t> record) {
   const std::string path = ResolvePath(name);
   const off_t at = RecordOffset(path, number, record.size());
-  RecordFd fd(OpenOrFail(path, O_WRONLY), path);
-  LockOrFail(fd, F_WRLCK, at, static_cast<off_t>(record.size()));
-  WriteAllAt(fd, record, at);
+  Fd fd(OpenOrFail(path, O_WRONLY));
+  LockOrFail(fd.get(), path, F_WRLCK, at, static_cast<off_t>(record.size()));
+  WriteAllAt(fd.get(), path, record, at);
   if (::fdatasync(fd.get()) != 0) FailForPath(errno, path);
-  fd.CloseOrFail();
+  CloseOrFail(fd, path);
 }
 
 bool RewriteRecordLocked(std::string_view name, int32_t number, std::span<uint8_t> record,
                          const RecordUpdate& update) {
   const std::string path = ResolvePath(name);
   const off_t at = RecordOffset(path, number, record.size());
-  RecordFd fd(OpenOrFail(path, O_RDWR), path);
-  LockOrFail(fd, F_WRLCK, at, static_cast<off_t>(record.size()));
+  Fd fd(OpenOrFail(path, O_RDWR));
+  LockOrFail(fd.get(), path, F_WRLCK, at, static_cast<off_t>(record.size()));
   std::vector<uint8_t> bytes(record.begin(), record.end());
-  const size_t held = ReadUpTo(fd, bytes, at);
+  const size_t held = ReadUpTo(fd.get(), path, bytes, at);
   if (!update(std::span(bytes), held)) return false;
-  WriteAllAt(fd, bytes, at);
+  WriteAllAt(fd.get(), path, bytes, at);
   if (::fdatasync(fd.get()) != 0) FailForPath(errno, path);
-  fd.CloseOrFail();
+  CloseOrFail(fd, path);
   std::copy(bytes.begin(), bytes.end(), record.begin());
   return true;
 }
@@ -162,8 +145,8 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
     entry.insert(entry.end(), record.begin(), record.end());
   }
   const std::string path = ResolvePath(name);
-  RecordFd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644), path);
-  LockOrFail(fd, F_WRLCK, 0, 0);
+  Fd fd(OpenOrFail(path, O_RDWR | O_CREAT, 0644));
+  LockOrFail(fd.get(), path, F_WRLCK, 0, 0);
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) FailForPath(errno, path);
   const off_t before = st.st_size;
@@ -171,7 +154,7 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
   // The part of a record the log ends in is written over; kept here so that
   // a failed entry can leave the log exactly as it was.
   std::vector<uint8_t> tail(static_cast<size_t>(before - at));
-  tail.resize(ReadUpTo(fd, tail, at));
+  tail.resize(ReadUpTo(fd.get(), path, tail, at));
   // The whole entry in one write: a kill leaves all of it or none, and a disk
   // that fills up part-way is cut back to the log as it was, so no reader of
   // the log ever finds half an entry.
@@ -186,7 +169,7 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
     FailForPath(error, path);
   }
   if (::fdatasync(fd.get()) != 0) FailForPath(errno, path);
-  fd.CloseOrFail();
+  CloseOrFail(fd, path);
 }
 
 }  // namespace door

@@ -1,8 +1,14 @@
 // The location numbers that a trapped failure is reported with, one name per
-// number, grouped by the routine that passes them. The numbers appear in the
-// error file, where a sysop or a BBS's support reads them, so they never
+// checkpoint, grouped by the routine that passes them. The numbers appear in
+// the error file, where a sysop or a BBS's support reads them, so they never
 // change; a new checkpoint gets a new number. A routine's first number is its
 // entry: a failure before its first checkpoint reports that one.
+//
+// A number names one checkpoint, save three that have always been reported
+// for two places each and so still are: 9903 (terminal detection and the key
+// decoder), 9906 (the input routine and the sysop shell that runs inside its
+// wait) and 9916 (the error report itself and the file display's open for
+// its scan). Each second name says whose number it shares.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +73,7 @@ inline constexpr int16_t kTopTenPointerFile = 9920;
 // The paged file display: its entry, the open for the scan for cursor
 // moves, the scan, and the display itself.
 inline constexpr int16_t kShowFile = 9914;
-inline constexpr int16_t kShowFileScanOpen = 9916;
+inline constexpr int16_t kShowFileScanOpen = 9916;  // shares the error report's number
 inline constexpr int16_t kShowFileScan = 9917;
 inline constexpr int16_t kShowFileDisplay = 9918;
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +78,8 @@ TEST(ConsoleShell, WithoutASysopTerminalItCannotStart) {
 TEST(ConsoleShell, AnInstalledRunnerIsUsedUntilTheReset) {
   ConsoleReset();
   std::string ran;
-  ConsoleUseShell([&](const std::string& program, const std::function<void()>& watch) {
+  ConsoleUseShell([&](const std::string& program, const std::function<void()>& watch,
+                      const ShellStopCheck&) {
     ran = program;
     watch();
     return 0;
@@ -172,6 +174,51 @@ TEST_F(ShellOnPty, RunsInTheTerminalsOwnModesAsItsForegroundJob) {
   EXPECT_EQ(Read("foreground"), "yes\n");
   EXPECT_EQ(Read("no-leak"), "yes\n");
   EXPECT_EQ(Read("ignored"), "SigIgn:0000000000000000\n");
+}
+
+// A termination signal while the shell runs: the shell is not waited for.
+// The script ignores SIGHUP, so it lasts until the SIGKILL that follows;
+// it is still there a second after the stop (the sysop has time to read
+// the line) and never reaches its end.
+TEST_F(ShellOnPty, ATerminationSignalHangsTheShellUpAndKillsItIfItStays) {
+  const std::string out = dir_.string();
+  const std::string script = (dir_ / "stays.sh").string();
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "cd \"$OUT\"\n"
+                           "trap '' HUP\n"
+                           "sleep 1\n"
+                           "echo yes > graced\n"
+                           "sleep 20\n"
+                           "echo yes > outlived\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const int rc = RunChild(
+      [&] {
+        const int slave = pty_.BecomeSession("xterm");
+        setenv("OUT", out.c_str(), 1);
+        signal(SIGPIPE, SIG_IGN);
+        if (!ConsoleStartView(-1)) return 2;
+        int failed = 0;
+        if (ConsoleRunShell(script, {}, [] { return SIGTERM; }) != 0) failed |= 4;
+        if (tcgetpgrp(slave) != getpgrp()) failed |= 8;  // the terminal is the door's again
+        ConsoleStopView();
+        return failed;
+      },
+      pty_.master());
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Read("graced"), "yes\n");
+  EXPECT_EQ(Read("outlived"), "");
+}
+
+TEST(ShellStopNotice, NamesTheSignalAndTheGrace) {
+  EXPECT_EQ(ShellStop::Notice(SIGTERM),
+            "\r\nkivo: the door got SIGTERM; this shell will be hung up in 3 "
+            "seconds.\r\n");
+  // It fits a line of 80 columns, whichever signal it names.
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    const std::string line = ShellStop::Notice(signal);
+    EXPECT_LE(line.size() - 4, 79u) << line;
+  }
+  EXPECT_NE(ShellStop::Notice(SIGHUP).find(" SIGHUP;"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "nodeconsole/node_console.h"
 #include "nodeconsole/protocol.h"
 #include "nodeconsole/screen_updates.h"
+#include "nodeconsole/watcher.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
 
@@ -412,6 +414,47 @@ TEST_F(NodeConsoleShellTest, AWatcherThatGoesHangsTheShellUp) {
   EXPECT_FALSE(std::filesystem::exists(mark));
 }
 
+// A termination signal while the watcher's shell runs: the watcher's
+// terminal gets the line, the shell is hung up 3 s later and killed 2 s
+// after that when it stays, and the relay goes on without the watcher
+// reading any of it meanwhile (the second shell floods its terminal).
+TEST_F(NodeConsoleShellTest, ATerminationSignalTellsTheWatcherAndEndsTheShell) {
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"a shell that ends on SIGHUP", "sleep 1\necho graced\nsleep 20\n"},
+      {"a flooding shell that ignores SIGHUP",
+       "trap '' HUP\nsleep 1\necho graced\ntimeout 20 yes flood\n"},
+  };
+  ASSERT_TRUE(NodeConsoleOpen(1));
+  auto typist = Attached(Mode::Type);
+  for (const auto& c : cases) {
+    const std::string mark = (dir() / "outlived").string();
+    const std::string program = Script("shell", c.body + "touch " + mark + "\n");
+    EXPECT_EQ(ConsoleRunShell(program, nullptr, [] { return SIGTERM; }), 0) << c.what;
+    // Only now does the watcher read.
+    std::vector<Message> messages;
+    for (int i = 0; i < 2000 && (messages.empty() || messages.back().type != MessageType::ShellEnd);
+         ++i) {
+      const std::vector<Message> more = typist->Received();
+      messages.insert(messages.end(), more.begin(), more.end());
+      DoorPass();
+      if (more.empty()) usleep(1000);
+    }
+    ASSERT_FALSE(messages.empty()) << c.what;
+    EXPECT_EQ(messages.front().type, MessageType::ShellStart) << c.what;
+    EXPECT_EQ(messages.back().type, MessageType::ShellEnd) << c.what;
+    const std::string output = ShellOutput(messages);
+    EXPECT_TRUE(output.starts_with(ShellStop::Notice(SIGTERM))) << c.what << ": " << output.substr(0, 200);
+    EXPECT_NE(output.find("graced"), std::string::npos) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(mark)) << c.what;
+  }
+  // The watcher is still attached and typing.
+  typist->Key("q");
+  EXPECT_EQ(LocalReadKey(), "q");
+}
+
 TEST_F(NodeConsoleShellTest, AProgramThatCannotStartSaysWhy) {
   ASSERT_TRUE(NodeConsoleOpen(1));
   auto typist = Attached(Mode::Type);
@@ -462,7 +505,9 @@ TEST_F(NodeConsoleDirectoryTest, TheWatcherTrustsOnlyItsOwnClosedDirectoryUnless
   symlink((base + "/target").c_str(), (base + "/link").c_str());
   mkdir((base + "/other").c_str(), 0700);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(chown((base + "/other").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(chown((base + "/other").c_str(), 65534, 65534), 0);
+  }
   const struct {
     std::string dir;
     bool named;
@@ -495,6 +540,40 @@ TEST_F(NodeConsoleDirectoryTest, TheWatcherTrustsOnlyItsOwnClosedDirectoryUnless
   EXPECT_TRUE(missing);
 }
 
+TEST_F(NodeConsoleDirectoryTest, TheWatchersCommandLineTakesANodeOrASocket) {
+  const struct {
+    std::vector<std::string> words;
+    std::optional<int> node;
+    std::optional<std::string> socket;
+    bool view;
+    bool ok;
+  } cases[] = {
+      {{}, std::nullopt, std::nullopt, false, true},
+      {{"7"}, 7, std::nullopt, false, true},
+      {{"7", "--view"}, 7, std::nullopt, true, true},
+      {{"/tmp/kivo-0/node1-4242.sock"}, std::nullopt, "/tmp/kivo-0/node1-4242.sock", false, true},
+      {{"--view", "./node3.sock"}, std::nullopt, "./node3.sock", true, true},
+      {{"/tmp/kivo-0/other.sock"}, std::nullopt, std::nullopt, false, false},
+      {{"node1.sock"}, std::nullopt, std::nullopt, false, false},  // a path has a slash
+      {{"1", "./node1.sock"}, 1, std::nullopt, false, false},
+      {{"--view"}, std::nullopt, std::nullopt, true, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"kivo", "--console"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    std::string problem;
+    const auto request = WatcherRequestOf(static_cast<int>(argv.size()), argv.data(), problem);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(problem.empty(), c.ok) << words.back() << ": " << problem;
+    if (!c.ok) continue;
+    EXPECT_EQ(request->node, c.node) << words.back();
+    EXPECT_EQ(request->socket, c.socket) << words.back();
+    EXPECT_EQ(request->viewOnly, c.view) << words.back();
+  }
+}
+
 TEST_F(NodeConsoleDirectoryTest, SocketNamesGiveTheirNodes) {
   const struct {
     const char* name;
@@ -503,11 +582,15 @@ TEST_F(NodeConsoleDirectoryTest, SocketNamesGiveTheirNodes) {
       {"node1.sock", 1},   {"node65535.sock", 65535}, {"node65536.sock", std::nullopt},
       {"node01.sock", std::nullopt}, {"node.sock", std::nullopt}, {"node1.sock~", std::nullopt},
       {"nodex.sock", std::nullopt},  {"node1", std::nullopt},
+      // A second door on the node: its pid after a dash.
+      {"node1-4242.sock", 1}, {"node7-1.sock", 7}, {"node1-.sock", std::nullopt},
+      {"node1-042.sock", std::nullopt}, {"node1-4x.sock", std::nullopt},
+      {"node-42.sock", std::nullopt}, {"node1-2-3.sock", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(NodeOfSocketName(c.name), c.node) << c.name;
 }
 
-TEST_F(NodeConsoleDirectoryTest, AStaleSocketIsReplacedALiveOneAndAFileAreLeftAlone) {
+TEST_F(NodeConsoleDirectoryTest, AStaleSocketIsReplacedALiveOneGetsACompanionAFileIsLeftAlone) {
   const std::string base = dir().string();
   std::string problem;
   // A socket whose door was killed: its name stays, nobody listens.
@@ -520,10 +603,20 @@ TEST_F(NodeConsoleDirectoryTest, AStaleSocketIsReplacedALiveOneAndAFileAreLeftAl
   EndpointSocket replacing = EndpointSocket::Listen(base, 2, problem);
   EXPECT_GE(replacing.fd(), 0) << problem;
 
+  // A second door on the node takes a name of its own beside the live one.
   EndpointSocket second = EndpointSocket::Listen(base, 2, problem);
-  EXPECT_LT(second.fd(), 0);
-  EXPECT_NE(problem.find("another door is on"), std::string::npos) << problem;
-  EXPECT_TRUE(std::filesystem::exists(NodeSocketPath(base, 2)));
+  EXPECT_GE(second.fd(), 0) << problem;
+  EXPECT_EQ(second.path(), NodeSocketPath(base, 2, getpid()));
+  EXPECT_EQ(replacing.path(), NodeSocketPath(base, 2));
+  const std::vector<NodeSocket> listed = NodeSocketsIn(base);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].node, 2);
+  EXPECT_EQ(listed[1].node, 2);
+  // That name is taken too (the same process again): nothing more.
+  EndpointSocket third = EndpointSocket::Listen(base, 2, problem);
+  EXPECT_LT(third.fd(), 0);
+  EXPECT_NE(problem.find("another door is on " + NodeSocketPath(base, 2, getpid())),
+            std::string::npos) << problem;
 
   WriteFile("node3.sock", "mine");
   EndpointSocket onFile = EndpointSocket::Listen(base, 3, problem);

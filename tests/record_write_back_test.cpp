@@ -138,6 +138,26 @@ TEST_F(RecordWriteBackTest, SysopsEditOfAnotherFieldSurvives) {
   EXPECT_EQ(ErrorFile(), "");
 }
 
+// The sysop raises the caller's security level and writes a comment while
+// the call goes on, fields the door writes back but this call did not change:
+// both edits stay. Times on, which the call did change, is the door's, also
+// where the sysop changed it as well.
+TEST_F(RecordWriteBackTest, SysopsEditOfAFieldTheCallLeftAloneSurvives) {
+  ReadType1();
+  ds.timeLeft = 41;
+  ds.timesOn = 43;
+  const std::string edited =
+      With(With(With(usersFile, kCallerRecord + 107, "\xc8"), kCallerRecord + 123,
+                "Validated by the sysop        "),
+           kCallerRecord + 108, Le16(77));
+  WriteFile("main/users", edited);
+
+  WritePcboardSys();
+
+  ExpectBytes(ReadFile("main/users"), edited, {{kCallerRecord + 108, Le16(43)}}, "users file");
+  EXPECT_EQ(ErrorFile(), "");
+}
+
 // The sysop's tool holds the record's lock while it edits: the door waits for
 // it, and takes the record as the tool left it, not as it read it at start-up.
 TEST_F(RecordWriteBackTest, EditUnderTheRecordLockIsWaitedForAndKept) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -41,7 +42,9 @@ class SysopShellTest : public CallFixture {
   // The shell: runs body while "the sysop is in it", then ends with result.
   void Shell(std::function<void(const std::function<void()>& watch)> body, int result = 0) {
     ConsoleUseShell([this, body, result](const std::string& program,
-                                         const std::function<void()>& watch) {
+                                         const std::function<void()>& watch,
+                                         const ShellStopCheck& stopping) {
+      stopping_ = stopping;
       ran_ = program;
       ++runs_;
       sentBefore_ = link_->sent;
@@ -55,6 +58,7 @@ class SysopShellTest : public CallFixture {
   std::string ran_;
   int runs_ = 0;
   std::string sentBefore_;  // what the caller had been sent when the shell started
+  ShellStopCheck stopping_;  // what the shell was given to look for a stop
 };
 
 TEST_F(SysopShellTest, CallerWaitsWhileTheSysopIsInTheShellAndGetsThePromptBack) {
@@ -123,6 +127,26 @@ TEST_F(SysopShellTest, ACallerWhoHangsUpEndsTheCallOnlyOnceTheShellIsOver) {
   keys().Push(kF5);
   EXPECT_EQ(ExpectEnd([] { ReadLine(); }), 0);
   EXPECT_TRUE(shellFinished);
+  EXPECT_EQ(link_->sent.find("I'm back."), std::string::npos);
+  EXPECT_EQ(link_->sent.find("Thank you for using"), std::string::npos);  // the quiet end
+}
+
+// The shell's runner is told of a termination signal (it then ends the
+// shell, see the console and node console tests); the call ends after it
+// as after a lost carrier, the quiet way.
+TEST_F(SysopShellTest, ATerminationSignalEndsTheCallOnceTheShellIsEnded) {
+  CarrierEventOn(CheckCarrier);
+  SerialInstallSignals();
+  int before = -1, after = -1;
+  Shell([&](const std::function<void()>&) {
+    before = stopping_();
+    raise(SIGTERM);
+    after = stopping_();
+  });
+  keys().Push(kF5);
+  EXPECT_EQ(ExpectEnd([] { ReadLine(); }), 0);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, SIGTERM);
   EXPECT_EQ(link_->sent.find("I'm back."), std::string::npos);
   EXPECT_EQ(link_->sent.find("Thank you for using"), std::string::npos);  // the quiet end
 }

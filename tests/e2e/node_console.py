@@ -107,21 +107,55 @@ def connect(path):
     return sock
 
 
+def set_drop_line(drop_path, number, value):
+    """Line number (from 1) of a door.sys: 4 the node, 10 the caller."""
+    with open(drop_path, "rb") as f:
+        lines = f.read().split(b"\n")
+    lines[number - 1] = value
+    with open(drop_path, "wb") as f:
+        f.write(b"\n".join(lines))
+
+
+def listing_answer(path):
+    """What the door on the socket tells a listing (info_of), or None."""
+    try:
+        sock = connect(path)
+    except OSError:
+        return None
+    with sock:
+        sock.sendall(hello(LIST))
+        frames = read_frames(sock)
+    infos = [payload for kind, payload in frames if kind == INFO]
+    return info_of(infos[0]) if infos else None
+
+
 class WatchedCall:
-    """A board's FOSSIL call with its node console in a private directory.
+    """A board's FOSSIL call with its node console in a private directory
+    (console_dir False: none given, the door picks its own as a board run
+    as a service does, without KIVO_CONSOLE_DIR or XDG_RUNTIME_DIR).
     extra_env goes into the door's environment; argv is the door's command
     line."""
 
-    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None,
+    def __init__(self, kivo, demo_dir, console_dir=None, extra_env=None, node=1, caller=None,
                  argv=("kivo.cfg", "/FD")):
         self.kivo = kivo
+        self.node = node
         self.work, self.door_dir = h.copy_demo(demo_dir)
         self.drop_path = h.write_board_drop_file(self.door_dir)
-        self.console_dir = console_dir or tempfile.mkdtemp(prefix="console-", dir=self.work)
+        if node != 1:
+            set_drop_line(self.drop_path, 4, str(node).encode())
+        if caller is not None:
+            set_drop_line(self.drop_path, 10, caller)
         self.env = dict(os.environ)
-        self.env["KIVO_CONSOLE_DIR"] = self.console_dir
+        if console_dir is False:
+            self.console_dir = f"/tmp/kivo-{os.geteuid()}"
+            self.env.pop("KIVO_CONSOLE_DIR", None)
+            self.env.pop("XDG_RUNTIME_DIR", None)
+        else:
+            self.console_dir = console_dir or tempfile.mkdtemp(prefix="console-", dir=self.work)
+            self.env["KIVO_CONSOLE_DIR"] = self.console_dir
         self.env.update(extra_env or {})
-        self.socket_path = os.path.join(self.console_dir, "node1.sock")
+        self.socket_path = os.path.join(self.console_dir, f"node{node}.sock")
         self.caller = h.PtyCaller(raw=False)
         self.proc = h.start_board_door(kivo, self.door_dir, list(argv), self.caller,
                                        env=self.env,
@@ -147,9 +181,16 @@ class WatchedCall:
         env["KIVO_CONSOLE_DIR"] = self.console_dir
         return env
 
-    def listing(self):
-        return subprocess.run([self.kivo, "--console"], env=self.watcher_env(),
+    def listing(self, env=None):
+        return subprocess.run([self.kivo, "--console"], env=env or self.watcher_env(),
                               capture_output=True, text=True, timeout=h.TIMEOUT)
+
+    def listed(self, env=None):
+        """The listing's rows of this call's console directory (the watcher
+        also lists the doors of the user's other places, other runs' among
+        them): [(node, caller, socket path)]."""
+        listing = self.listing(env)
+        return rows_in(listing.stdout, self.console_dir)
 
     def watcher_command(self, *argv, status_file):
         """The shell command of a watcher in tmux: its exit status is noted,
@@ -172,6 +213,17 @@ class WatchedCall:
             self.proc.wait()
         self.caller.close()
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def rows_in(listing, directory):
+    """The rows of a listing whose socket is in directory:
+    [(node, caller, socket path)]."""
+    rows = []
+    for line in listing.splitlines()[1:]:
+        path = line.rsplit("  ", 1)[-1].strip()
+        if os.path.dirname(path) == directory:
+            rows.append((int(line[:4]), line[6:36].rstrip(), path))
+    return rows
 
 
 def wait_file(path, timeout=h.TIMEOUT):

@@ -8,6 +8,7 @@ the test can change uid). The call itself goes on in every case."""
 import concurrent.futures
 import os
 import socket
+import subprocess
 import stat
 import sys
 import tempfile
@@ -38,7 +39,7 @@ def refused_directory(kivo, demo_dir, label, make):
         # The watcher refuses such a directory too (the superuser's looks
         # into another user's and finds no node there).
         listing = call.listing()
-        h.check("DANA WHITFIELD" not in listing.stdout,
+        h.check(not n.rows_in(listing.stdout, path),
                 f"{label}: listing {listing.returncode} {listing.stdout!r} {listing.stderr!r}")
         quit_call(call, label)
     finally:
@@ -85,8 +86,8 @@ def check_stale_socket_replaced(kivo, demo_dir):
     call = n.WatchedCall(kivo, demo_dir, console_dir=base)
     try:
         call.at_title()
-        listing = call.listing()
-        h.check("DANA WHITFIELD" in listing.stdout, f"stale socket: listing {listing.stdout!r}")
+        listed = call.listed()
+        h.check([row[0] for row in listed] == [1], f"stale socket: listing {listed!r}")
         quit_call(call, "stale socket")
     finally:
         call.close()
@@ -94,6 +95,9 @@ def check_stale_socket_replaced(kivo, demo_dir):
 
 
 def check_live_socket_and_file_left_alone(kivo, demo_dir):
+    """Two doors of the user on node 1 in one directory: the second listens
+    on a name of its own, both are listed, kivo --console 1 names both
+    sockets, each can be watched by its socket."""
     base = tempfile.mkdtemp(prefix="kivo-console-")
     first = n.WatchedCall(kivo, demo_dir, console_dir=base)
     second = None
@@ -103,10 +107,25 @@ def check_live_socket_and_file_left_alone(kivo, demo_dir):
         inode = os.stat(first.socket_path).st_ino
         second = n.WatchedCall(kivo, demo_dir, console_dir=base)
         second.at_title()
-        quit_call(second, "second door on node 1")
+        second_path = os.path.join(base, f"node1-{second.proc.pid}.sock")
+        h.check(os.path.exists(second_path), f"second door's socket: {os.listdir(base)}")
         h.check(os.stat(first.socket_path).st_ino == inode, "the live socket was replaced")
-        listing = first.listing()
-        h.check("DANA WHITFIELD" in listing.stdout, f"live socket: listing {listing.stdout!r}")
+        listed = first.listed()
+        h.check(sorted(listed) == sorted([(1, "DANA WHITFIELD", first.socket_path),
+                                          (1, "DANA WHITFIELD", second_path)]),
+                f"two doors on node 1: listing {listed!r}")
+        which = subprocess.run([kivo, "--console", "1"], env=first.watcher_env(),
+                               capture_output=True, text=True, timeout=h.TIMEOUT,
+                               stdin=subprocess.DEVNULL)
+        h.check(which.returncode == 1 and "kivo --console: node 1 has " in which.stderr
+                and f"\n  {first.socket_path}\n" in which.stderr + "\n"
+                and f"\n  {second_path}\n" in which.stderr + "\n",
+                f"kivo --console 1 with two doors: {which.returncode} {which.stderr!r}")
+        for path in (first.socket_path, second_path):
+            answer = n.listing_answer(path)
+            h.check(answer is not None and answer["node"] == 1, f"{path}: {answer!r}")
+        quit_call(second, "second door on node 1")
+        h.check(not os.path.exists(second_path), "the second door's socket left behind")
         quit_call(first, "first door on node 1")
         h.check(not os.path.exists(first.socket_path), "socket left behind")
     finally:
@@ -172,8 +191,8 @@ def check_other_uid_refused(kivo, demo_dir):
         # The call goes on and a watcher of the door's own user is welcome
         # (in a directory closed to others again).
         os.chmod(call.console_dir, 0o700)
-        listing = call.listing()
-        h.check("DANA WHITFIELD" in listing.stdout, f"listing after: {listing.stdout!r}")
+        listed = call.listed()
+        h.check([row[0] for row in listed] == [1], f"listing after: {listed!r}")
         quit_call(call, "peer of another uid")
     finally:
         call.close()

@@ -84,8 +84,8 @@ def check_door_survives(kivo, demo_dir, rng):
             call.caller.press(b"q", proc=call.proc)
             call.caller.expect(b"Quit to Harbour Lights", proc=call.proc)
             call.caller.expect(h.KEY_WAIT, proc=call.proc)
-            listing = call.listing()
-            h.check("DANA WHITFIELD" in listing.stdout, f"after {label}: {listing.stdout!r}")
+            listed = call.listed()
+            h.check([row[0] for row in listed] == [1], f"after {label}: {listed!r}")
         call.caller.send(b"q")
         h.check(h.wait_exit(call.proc) == 0, "door exit code")
     finally:
@@ -137,7 +137,8 @@ def run_watcher(kivo, console_dir):
     pty read all along; returns (exit status, its last line)."""
     master, slave = pty.openpty()
     env = dict(os.environ, KIVO_CONSOLE_DIR=console_dir, TERM="xterm", LANG="C.UTF-8")
-    proc = subprocess.Popen(["setsid", "--ctty", kivo, "--console", "1"], stdin=slave,
+    proc = subprocess.Popen(["setsid", "--ctty", kivo, "--console",
+                             os.path.join(console_dir, "node1.sock")], stdin=slave,
                             stdout=slave, stderr=slave, env=env)
     os.close(slave)
     screen = bytearray()

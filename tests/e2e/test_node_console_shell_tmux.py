@@ -55,7 +55,7 @@ def test(kivo, demo_dir):
         status_file = os.path.join(call.work, "watcher-status")
         modes = {name: os.path.join(call.work, f"stty-{name}") for name in ("before", "after")}
         command = (f"stty -g > {shlex.quote(modes['before'])}; "
-                   + call.watcher_command("1", status_file=status_file).replace(
+                   + call.watcher_command(call.socket_path, status_file=status_file).replace(
                        "; sleep 600", f"; stty -g > {shlex.quote(modes['after'])}; sleep 600"))
         watcher = t.TmuxDoor(command)
         watcher.wait_for("the title", lambda r: "B B S  K I V O   S Y S T E M" in r[4])

@@ -31,17 +31,20 @@ def check_listing(call):
     listing = call.listing()
     h.check(listing.returncode == 0, f"listing exit {listing.returncode}: {listing.stderr}")
     lines = listing.stdout.splitlines()
-    h.check(lines[0].split() == ["node", "caller", "minutes", "left", "seconds", "idle"],
+    h.check(lines[0].split() == ["node", "caller", "minutes", "left", "seconds", "idle", "socket"],
             f"listing heading: {lines[0]!r}")
-    h.check(len(lines) == 2, f"listing: {listing.stdout!r}")
-    line = lines[1]
+    # The watcher lists the user's other places too (other runs' doors).
+    ours = [line for line in lines[1:] if line.endswith("  " + call.socket_path)]
+    h.check(len(ours) == 1, f"listing: {listing.stdout!r}")
+    line = ours[0]
     h.check(line[:6] == "   1  " and line[6:36].rstrip() == "DANA WHITFIELD"
-            and line[36:50].strip() in ("60", "59") and re.fullmatch(r" +\d+", line[50:]),
+            and line[36:50].strip() in ("60", "59") and re.fullmatch(r" +\d+", line[50:64])
+            and line[64:] == "  " + call.socket_path,
             f"listing line: {line!r}")
 
 
 def check_second_typist_refused(call):
-    second = subprocess.run([call.kivo, "--console", "1"], env=call.watcher_env(),
+    second = subprocess.run([call.kivo, "--console", call.socket_path], env=call.watcher_env(),
                             capture_output=True, text=True, timeout=h.TIMEOUT,
                             stdin=subprocess.DEVNULL)
     h.check(second.returncode == 1, f"second typing watcher: exit {second.returncode}")
@@ -89,14 +92,14 @@ def test(kivo, demo_dir):
         check_listing(call)
 
         status_file = os.path.join(call.work, "watcher-status")
-        watcher = t.TmuxDoor(call.watcher_command("1", status_file=status_file))
+        watcher = t.TmuxDoor(call.watcher_command(call.socket_path, status_file=status_file))
         rows = watcher.wait_for("the title and the status rows",
                                 lambda r: title_shown(r) and status_rows_shown(r))
         h.check(rows[4][26:54] == "B B S  K I V O   S Y S T E M", f"title row: {rows[4]!r}")
         h.check(rows[24][70:73] in (" 60", " 59"), f"time left on row 25: {rows[24]!r}")
 
         check_second_typist_refused(call)
-        viewer = t.TmuxDoor(call.watcher_command("1", "--view", status_file=status_file + "-view"))
+        viewer = t.TmuxDoor(call.watcher_command(call.socket_path, "--view", status_file=status_file + "-view"))
         viewer.wait_for("the title on --view", lambda r: title_shown(r) and status_rows_shown(r))
 
         watcher.keys("Up")
