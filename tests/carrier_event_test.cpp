@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "display/color_print.h"
 #include "serial/serial.h"
 #include "support/door_test.h"
+#include "support/dos_services.h"
 
 namespace door {
 namespace {
@@ -121,6 +123,55 @@ TEST_F(CarrierEventTest, CarrierDroppingInASendIsTakenAfterTheBlockAtTheNextStep
   SerialSend("BLOCK-TWO");
   EXPECT_EQ(link.sent, "BLOC") << "the rest of a send is dropped once the carrier goes";
   EXPECT_EQ(journal, (std::vector<std::string>{"block sent", "handler"}));
+}
+
+// What the handler saw of ColorPrint's one-shot raw flag, which ColorPrint
+// clears at its very end: 1 means the handler ran inside it.
+int16_t rawOutputSeenByHandler = -1;
+void RawOutputRecordingHandler() {
+  ++handlerRuns;
+  rawOutputSeenByHandler = ds.rawOutput;
+}
+
+TEST_F(CarrierEventTest, AnOutputRoutineIsOneStepTakenWhenItReturnsNeverInside) {
+  // ColorPrint with a line break runs NewLines inside it, itself an output
+  // routine with a step at its end: the hang-up met in the text's send is
+  // taken only when the outer ColorPrint has returned.
+  TestLink& link = RemoteAnsiCaller();
+  link.dropCarrierAfter = 10;
+  CarrierEventOn(RawOutputRecordingHandler);
+  ds.rawOutput = 1;
+  ColorPrint("a text longer than the carrier lasted", {.newline = true});
+  EXPECT_EQ(handlerRuns, 1);
+  EXPECT_EQ(rawOutputSeenByHandler, 0) << "the handler ran before ColorPrint ended";
+}
+
+TEST_F(CarrierEventTest, HeldStepsKeepTheRaiseForTheFirstBoundaryAfterThem) {
+  // A writer or the error report holds the steps: neither its own output nor
+  // a Delay in it delivers the event.
+  TestLink& link = RemoteAnsiCaller();
+  CarrierEventOn(CountingHandler);
+  {
+    const StepHold hold;
+    link.carrier = false;
+    ColorPrint("inside a writer", {});
+    Delay(1);
+    CarrierStepBoundary();
+    EXPECT_EQ(handlerRuns, 0);
+    EXPECT_TRUE(CarrierEventPending());
+  }
+  CarrierStepBoundary();
+  EXPECT_EQ(handlerRuns, 1);
+}
+
+TEST_F(CarrierEventTest, ADelayAsksTheLinkEachSecondWhileTheEventIsOn) {
+  TestLink& link = RemoteAnsiCaller();
+  CarrierEventOn(EndingHandler);
+  clock().onWait = [&link](ManualClock& c) {
+    if (c.ElapsedMs() >= 3000) link.carrier = false;
+  };
+  EXPECT_EQ(test::ExpectEnd([] { Delay(60); }), 7);
+  EXPECT_EQ(clock().ElapsedMs(), 3000) << "the pause ends at the second the carrier went";
 }
 
 TEST_F(CarrierEventTest, WaitingOnALinkWithoutCarrierRaisesAndAnswersNothing) {

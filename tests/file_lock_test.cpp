@@ -2,8 +2,14 @@
 // board and its tools take exclude the door, and the door's lock excludes
 // them, on the reader log and the error file as on the board's own files.
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <cerrno>
 #include <ostream>
@@ -41,6 +47,24 @@ int ExitCodeOf(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// From here on in this process fcntl refuses the OFD lock commands with
+// EINVAL, as a kernel or a file system without them does.
+bool RefuseOfdLocks() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 5),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLKW, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_GETLK, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 struct SharedFileCase {
@@ -109,6 +133,46 @@ TEST_F(DoorTest, DoorsLockExcludesATool) {
   }
   EXPECT_EQ(ExitCodeOf(tool), 0);
   close(door);
+}
+
+// Where there are no OFD locks (an older kernel, some network file systems)
+// the door takes a classic fcntl lock instead: a tool's lock on the same
+// bytes is still refused while the door holds it.
+TEST_F(DoorTest, WithoutOfdLocksAClassicLockStillExcludesATool) {
+  WriteFile("shared", std::string(400, 'x'));
+  int held[2];
+  int checked[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(checked), 0);
+  const pid_t door = fork();
+  if (door == 0) {
+    if (!RefuseOfdLocks()) _exit(2);
+    const int fd = open("shared", O_RDWR);
+    if (fd < 0 || WaitForFileLock(fd, F_WRLCK, 0, 0) != 0) _exit(3);
+    char mark = 'L';
+    if (write(held[1], &mark, 1) != 1 || read(checked[0], &mark, 1) != 1) _exit(4);
+    _exit(0);
+  }
+  close(held[1]);
+  close(checked[0]);
+  char mark = 0;
+  const bool locked = read(held[0], &mark, 1) == 1;
+  const int fd = open("shared", O_RDWR);
+  struct flock lock{};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 100;
+  lock.l_len = 10;
+  const bool toolLocked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+  if (fd >= 0) close(fd);
+  if (locked) {
+    EXPECT_EQ(write(checked[1], "C", 1), 1);
+  }
+  close(checked[1]);
+  close(held[0]);
+  EXPECT_EQ(ExitCodeOf(door), 0);
+  EXPECT_TRUE(locked);
+  EXPECT_FALSE(toolLocked);
 }
 
 }  // namespace
