@@ -12,6 +12,7 @@
 #include "support/file_descriptor.h"
 #include "support/file_lock.h"
 #include "support/files.h"
+#include "support/whole_write.h"
 
 namespace door {
 
@@ -52,17 +53,10 @@ off_t RecordOffset(int32_t number, size_t length) {
   return static_cast<off_t>(number - 1) * static_cast<off_t>(length);
 }
 
+// The bytes at `at`, whole even when the door is killed while writing them
+// (support/whole_write.h).
 void WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailFromErrno(errno);
-    }
-    if (n == 0) FailFromErrno(EIO);
-    bytes = bytes.subspan(static_cast<size_t>(n));
-    at += n;
-  }
+  if (const int err = WriteWholeAt(fd, bytes, at)) FailFromErrno(err);
 }
 
 // Reads into bytes from at on until they are full or the file ends; returns
@@ -151,19 +145,11 @@ void AppendRecordsLocked(std::string_view name, size_t recordLength,
   // a failed entry can leave the log exactly as it was.
   std::vector<uint8_t> tail(static_cast<size_t>(before - at));
   tail.resize(ReadUpTo(fd.get(), tail, at));
-  // The whole entry in one write: a kill leaves all of it or none, and a disk
-  // that fills up part-way is cut back to the log as it was, so no reader of
-  // the log ever finds half an entry.
-  ssize_t n = -1;
-  do {
-    n = ::pwrite(fd.get(), entry.data(), entry.size(), at);
-  } while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(entry.size())) {
-    const int error = n < 0 ? errno : ENOSPC;
-    if (::ftruncate(fd.get(), before) == 0 && !tail.empty())
-      (void)::pwrite(fd.get(), tail.data(), tail.size(), at);
-    FailFromErrno(error);
-  }
+  // The whole entry in one write, which a kill does not cut: it leaves all
+  // of it or none, and a disk that fills up part-way is cut back to the log
+  // as it was, so no reader of the log ever finds half an entry.
+  const WriteUndo undo{before, tail, at};
+  if (const int err = WriteWholeAt(fd.get(), entry, at, &undo)) FailFromErrno(err);
   if (::fdatasync(fd.get()) != 0) FailFromErrno(errno);
   CloseOrFail(fd);
 }

@@ -12,6 +12,7 @@ from the caller's Q to the door's exit, measured first."""
 
 import collections
 import concurrent.futures
+import fcntl
 import os
 import random
 import shutil
@@ -60,7 +61,14 @@ class Node:
             pcb.write(self.paths[name], data)
 
     def files(self):
-        return {name: pcb.read(path) for name, path in self.paths.items()}
+        """Each file as a board reads it after the door is gone: under a
+        shared lock, which waits for a write of the door's still going on."""
+        files = {}
+        for name, path in self.paths.items():
+            with open(path, "rb") as f:
+                fcntl.lockf(f, fcntl.LOCK_SH)
+                files[name] = f.read()
+        return files
 
     def leftovers(self):
         beside = set(os.listdir(self.node_dir)) - {"pcboard.sys", "pcboard.dat", "users.sys"}
