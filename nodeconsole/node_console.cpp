@@ -11,7 +11,7 @@
 #include "base/caller_activity.h"
 #include "base/door_state.h"
 #include "console/console.h"
-#include "display/status_line.h"
+#include "base/time_accounting.h"
 #include "nodeconsole/console_dir.h"
 #include "nodeconsole/endpoint.h"
 #include "support/dos_services.h"

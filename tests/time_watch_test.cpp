@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/door_state.h"
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/console.h"
 #include "jmblin/time_watch.h"
 #include "kivo/timing.h"
