@@ -131,10 +131,10 @@ def copy_demo(demo, pages=None):
     return work, door_dir
 
 
-def start_door_at_title(kivo, door_dir):
+def start_door_at_title(kivo, door_dir, env=None):
     """The door in FOSSIL mode on a fresh pty, waiting at its title screen."""
     caller = Caller()
-    proc = start_on_pty([os.path.abspath(kivo), "kivo.cfg", "/FD"], caller, cwd=door_dir)
+    proc = start_on_pty([os.path.abspath(kivo), "kivo.cfg", "/FD"], caller, cwd=door_dir, env=env)
     caller.expect(PROBE)
     caller.send(PROBE_ANSWER)
     caller.expect(TITLE)

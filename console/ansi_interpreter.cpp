@@ -31,6 +31,7 @@
 // character in column 80 is written and the cursor goes straight to column 1
 // of the next row), moves clamped to the screen rather than the window.
 #include "console/ansi_interpreter.h"
+#include "console/control_codes.h"
 
 #include <algorithm>
 #include <array>
@@ -44,7 +45,6 @@ namespace door {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCan = 0x18;
 constexpr uint8_t kSub = 0x1A;
 constexpr uint8_t kMusicEnd = 0x0E;
@@ -62,7 +62,7 @@ constexpr std::array<bool, 256> kPrints = [] {
   std::array<bool, 256> prints{};
   prints.fill(true);
   constexpr uint8_t kExecuted[] = {0x07, 0x08, 0x09, 0x0A, 0x0D};
-  prints[kEsc] = false;
+  prints[kEscByte] = false;
   for (uint8_t b : kExecuted) prints[b] = false;
   return prints;
 }();
@@ -176,7 +176,7 @@ bool AnsiInterpreter::Anywhere(uint8_t byte) {
   const bool inSequence = state_ == State::Escape || state_ == State::EscapeIntermediate ||
                           state_ == State::Csi || state_ == State::Discard;
   if (!inSequence || !IsC0(byte)) return false;
-  if (byte == kEsc) {
+  if (byte == kEscByte) {
     state_ = State::Escape;
   } else if (byte == kCan || byte == kSub) {
     state_ = State::Ground;
@@ -187,7 +187,7 @@ bool AnsiInterpreter::Anywhere(uint8_t byte) {
 }
 
 void AnsiInterpreter::Ground(uint8_t byte) {
-  if (byte == kEsc) {
+  if (byte == kEscByte) {
     state_ = State::Escape;
     return;
   }
@@ -289,7 +289,7 @@ void AnsiInterpreter::Discard(uint8_t byte) {
 void AnsiInterpreter::Music(uint8_t byte) {
   if (byte == kMusicEnd) {
     state_ = State::Ground;
-  } else if (byte == kEsc) {
+  } else if (byte == kEscByte) {
     state_ = State::Escape;
   } else if (++musicBytes_ >= kMaxMusicBytes) {
     state_ = State::Ground;
@@ -318,7 +318,8 @@ void AnsiInterpreter::Execute(uint8_t byte) {
   }
 }
 
-void AnsiInterpreter::PrintRun(std::string_view run) {
+// Inlined into Feed: most runs in art are a few characters long.
+[[gnu::always_inline]] inline void AnsiInterpreter::PrintRun(std::string_view run) {
   while (!run.empty()) {
     const int row = screen_.row();
     const int col = screen_.col();
@@ -456,7 +457,7 @@ void AnsiInterpreter::EraseLine() {
 // index after its m, or 0 when the bytes are anything else or end first
 // (then nothing has changed and the states take the sequence).
 size_t AnsiInterpreter::WholeColourSequence(const char* data, size_t size, size_t from) {
-  Rendition r{baseAttr_, reverse_, conceal_};
+  Rendition r(baseAttr_, reverse_, conceal_);
   int value = -1;
   int separators = 0;
   for (size_t j = from; j < size; ++j) {
@@ -474,9 +475,7 @@ size_t AnsiInterpreter::WholeColourSequence(const char* data, size_t size, size_
       continue;
     }
     if (separators < kMaxParams) {
-      baseAttr_ = r.base;
-      reverse_ = r.reverse;
-      conceal_ = r.conceal;
+      r.Store(*this);
       screen_.SetAttr(ComposeAttr());
     }
     return j + 1;
@@ -484,29 +483,54 @@ size_t AnsiInterpreter::WholeColourSequence(const char* data, size_t size, size_
   return 0;
 }
 
-// One SGR parameter.
+// One SGR parameter: a table of the bits each keeps and sets (the
+// attribute byte, then reverse and conceal), so a sequence's parameters cost
+// no branches.
+namespace {
+
+constexpr uint16_t kReverse = 0x100;
+constexpr uint16_t kConceal = 0x200;
+constexpr int kRenditionParameters = 50;
+
+struct RenditionChange {
+  uint16_t keep = 0xFFFF;
+  uint16_t set = 0;
+};
+
+constexpr std::array<RenditionChange, kRenditionParameters> kRenditionChanges = [] {
+  std::array<RenditionChange, kRenditionParameters> t{};
+  t[0] = {0, 0x07};
+  t[1] = {0xFFFF, 0x08};
+  t[5] = {0xFFFF, 0x80};
+  t[7] = {0xFFFF, kReverse};
+  t[8] = {0xFFFF, kConceal};
+  t[22] = {static_cast<uint16_t>(~0x08), 0};
+  t[25] = {static_cast<uint16_t>(~0x80), 0};
+  t[27] = {static_cast<uint16_t>(~kReverse), 0};
+  for (int c = 0; c < 8; ++c) {
+    t[30 + c] = {static_cast<uint16_t>(~0x07), kAnsiToPc[c]};
+    t[40 + c] = {static_cast<uint16_t>(~0x70), static_cast<uint16_t>(kAnsiToPc[c] << 4)};
+  }
+  t[39] = {static_cast<uint16_t>(~0x07), 0x07};
+  t[49] = {static_cast<uint16_t>(~0x70), 0};
+  return t;
+}();
+
+}  // namespace
+
+AnsiInterpreter::Rendition::Rendition(uint8_t base, bool reverse, bool conceal)
+    : bits(static_cast<uint16_t>(base | (reverse ? kReverse : 0) | (conceal ? kConceal : 0))) {}
+
 void AnsiInterpreter::Rendition::Apply(int p) {
-  if (p >= 30 && p <= 37) {
-    base = static_cast<uint8_t>((base & ~0x07) | kAnsiToPc[p - 30]);
-    return;
-  }
-  if (p >= 40 && p <= 47) {
-    base = static_cast<uint8_t>((base & ~0x70) | (kAnsiToPc[p - 40] << 4));
-    return;
-  }
-  switch (p) {
-    case 0: base = 0x07; reverse = conceal = false; break;
-    case 1: base |= 0x08; break;
-    case 5: base |= 0x80; break;
-    case 7: reverse = true; break;
-    case 8: conceal = true; break;
-    case 22: base &= static_cast<uint8_t>(~0x08); break;
-    case 25: base &= static_cast<uint8_t>(~0x80); break;
-    case 27: reverse = false; break;
-    case 39: base = static_cast<uint8_t>((base & ~0x07) | 0x07); break;
-    case 49: base &= static_cast<uint8_t>(~0x70); break;
-    default: break;
-  }
+  if (p >= kRenditionParameters) return;
+  const RenditionChange& change = kRenditionChanges[static_cast<size_t>(p)];
+  bits = static_cast<uint16_t>((bits & change.keep) | change.set);
+}
+
+void AnsiInterpreter::Rendition::Store(AnsiInterpreter& into) const {
+  into.baseAttr_ = static_cast<uint8_t>(bits);
+  into.reverse_ = (bits & kReverse) != 0;
+  into.conceal_ = (bits & kConceal) != 0;
 }
 
 // SGR - select graphic rendition
@@ -516,11 +540,9 @@ void AnsiInterpreter::SelectGraphicRendition() {
   // colours the text after it, but is no starting point for the next
   // sequence, or a mirrored ESC[5;31m after a direct bright colour would
   // come out bright here and dark on the caller's screen.
-  Rendition r{baseAttr_, reverse_, conceal_};
+  Rendition r(baseAttr_, reverse_, conceal_);
   for (int i = 0; i < paramCount_; ++i) r.Apply(params_[i] < 0 ? 0 : params_[i]);
-  baseAttr_ = r.base;
-  reverse_ = r.reverse;
-  conceal_ = r.conceal;
+  r.Store(*this);
   screen_.SetAttr(ComposeAttr());
 }
 

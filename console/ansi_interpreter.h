@@ -69,10 +69,10 @@ class AnsiInterpreter {
   void SelectGraphicRendition();
   // The rendition state, as one SGR parameter after another changes it.
   struct Rendition {
-    uint8_t base;
-    bool reverse;
-    bool conceal;
+    Rendition(uint8_t base, bool reverse, bool conceal);
     void Apply(int parameter);
+    void Store(AnsiInterpreter& into) const;
+    uint16_t bits;  // the attribute, reverse and conceal
   };
   size_t WholeColourSequence(const char* data, size_t size, size_t from);
   uint8_t ComposeAttr() const;

@@ -49,22 +49,43 @@ class ScreenModel {
     const size_t room = static_cast<size_t>(kCols - col + 1);
     const size_t fits = chars.size() < room ? chars.size() : room;
     Cell* cell = &cells_[Index(row, col)];
+    const char* from = chars.data();
     size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen characters at a time, each paired with the attribute.
+    // Sixteen characters at a time, each paired with the attribute, then
+    // what is left in pieces of 8, 4, 2 and 1 (most runs in art are a few
+    // characters long).
     const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
     for (; i + 16 <= fits; i += 16) {
-      const __m128i ch = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars.data() + i));
+      const __m128i ch = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i), _mm_unpacklo_epi8(ch, attrs));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i + 8), _mm_unpackhi_epi8(ch, attrs));
     }
-#endif
-    // The rest (most runs in art are a few characters): one two-byte store
-    // each.
-    for (; i < fits; ++i) {
-      const auto pair = static_cast<uint16_t>(static_cast<uint8_t>(chars[i]) | attr << 8);
-      std::memcpy(static_cast<void*>(cell + i), &pair, sizeof pair);
+    if (fits - i >= 8) {
+      int64_t eight = 0;
+      std::memcpy(&eight, from + i, 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i),
+                       _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), attrs));
+      i += 8;
     }
+    if (fits - i >= 4) {
+      int32_t four = 0;
+      std::memcpy(&four, from + i, 4);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(cell + i),
+                       _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), attrs));
+      i += 4;
+    }
+    if (fits - i >= 2) {
+      const auto pairs = static_cast<uint32_t>(static_cast<uint8_t>(from[i]) | attr << 8 |
+                                               static_cast<uint32_t>(static_cast<uint8_t>(from[i + 1])) << 16 |
+                                               static_cast<uint32_t>(attr) << 24);
+      std::memcpy(static_cast<void*>(cell + i), &pairs, sizeof pairs);
+      i += 2;
+    }
+    if (i < fits) cell[i] = Cell{static_cast<uint8_t>(from[i]), attr};
+#else
+    for (; i < fits; ++i) cell[i] = Cell{static_cast<uint8_t>(from[i]), attr};
+#endif
     Changed();
   }
 

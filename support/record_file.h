@@ -35,7 +35,8 @@ bool RecordFileReadable(std::string_view name, int64_t minBytes);
 void ReadRecordOrFail(std::string_view name, int32_t number, std::span<uint8_t> record);
 
 // Rewrites record `number` in place; every other byte of the file stays as
-// it is. The file must exist: a users file that vanished during the call is
+// it is. A kill of the door never leaves the record part written, not even
+// one that lies across a page boundary of the file (support/whole_write.h). The file must exist: a users file that vanished during the call is
 // not made anew as a file holding one record. Failures as for reading, and
 // the error number of the system error when the write fails (61 for a full
 // disk).

@@ -170,7 +170,9 @@ TEST_F(DoorTest, WithoutOfdLocksAClassicLockStillExcludesATool) {
   }
   close(checked[1]);
   close(held[0]);
-  EXPECT_EQ(ExitCodeOf(door), 0);
+  const int code = ExitCodeOf(door);
+  if (code == 2) GTEST_SKIP() << "no seccomp filters here to refuse the OFD locks with";
+  EXPECT_EQ(code, 0);
   EXPECT_TRUE(locked);
   EXPECT_FALSE(toolLocked);
 }

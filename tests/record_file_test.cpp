@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/door_test.h"
@@ -242,6 +245,88 @@ TEST_F(RecordFileTest, AccessWaitsForALockOnItsOwnRecordOnly) {
   EXPECT_EQ(ReadFile("users").substr(kLength, kLength), Record('Y', 2));
 }
 
+// ---- kills ----
+
+// Lays the file down a piece at a time, as a board writes its records: the
+// page cache then holds it in single 4 KiB pages, so a write across 4096
+// crosses from one page to the next.
+void LayDown(const std::filesystem::path& path, const std::string& content, size_t piece) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  for (size_t at = 0; at < content.size(); at += piece) {
+    const std::string part = content.substr(at, piece);
+    ASSERT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  }
+  ::close(fd);
+}
+
+// Starts body, which writes forever, in a child and kills it (SIGKILL) a
+// random time after its first write has begun.
+void KillWhileWriting(std::mt19937& rng, const std::function<void(int ready)>& body) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = InChild([&] {
+    close(ready[0]);
+    body(ready[1]);
+    return 0;
+  });
+  close(ready[1]);
+  char c = 0;
+  (void)!read(ready[0], &c, 1);
+  close(ready[0]);
+  std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+  ::kill(pid, SIGKILL);
+  ExitCodeOf(pid);
+}
+
+// The kernel copies a write into the file a page at a time and stops between
+// two pages for a kill, so one pwrite of the record that lies across 4096
+// (record 11 of 400-byte records, bytes 4000 to 4399) was left with the
+// door's bytes up to the page boundary and the board's after it. Killed a
+// few hundred times while rewriting it, both ways (from the record as the
+// file holds it, and outright), the record is always one whole version,
+// read as a board reads it after the kill: under a lock on its bytes.
+TEST_F(RecordFileTest, AKillNeverLeavesARecordPartWritten) {
+  constexpr int32_t kAcross = 11;
+  constexpr int kKills = 1000;
+  std::string board;
+  for (int n = 1; n <= 12; ++n) board += Record(static_cast<char>('a' + n), n);
+  const std::string door[2] = {Record('X', kAcross), Record('Y', kAcross)};
+  const auto others = [&](const std::string& file) {
+    return file.substr(0, (kAcross - 1) * kLength) + file.substr(kAcross * kLength);
+  };
+  std::mt19937 rng(1994);
+  int cut = 0;
+  size_t firstCut = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    LayDown(dir() / "users", board, kLength);
+    KillWhileWriting(rng, [&](int ready) {
+      for (int i = 0;; ++i) {
+        const std::string& mine = door[i % 2];
+        if (i % 2 == 0) {
+          std::array<uint8_t, kLength> record{};
+          RewriteRecordLocked("users", kAcross, record, [&](std::span<uint8_t> now, size_t) {
+            std::copy(mine.begin(), mine.end(), now.begin());
+            return true;
+          });
+        } else {
+          WriteRecord("users", kAcross, mine);
+        }
+        if (i == 0) (void)!write(ready, "w", 1);
+      }
+    });
+    const std::string record = ReadRecord("users", kAcross);
+    if (record != board.substr((kAcross - 1) * kLength, kLength) && record != door[0] &&
+        record != door[1]) {
+      // Where the version the first cut record ends in begins.
+      if (cut++ == 0) firstCut = record.find_last_not_of(record[kLength - 1]) + 1;
+    }
+    ASSERT_EQ(others(ReadFile("users")), others(board)) << "kill " << kill;
+  }
+  EXPECT_EQ(cut, 0) << "of " << kKills << " kills; the first cut at record byte " << firstCut
+                    << " (4096 in the file is byte 96)";
+}
+
 // ---- appending ----
 
 std::vector<std::string> LogRecords(char node, int group) {
@@ -297,6 +382,40 @@ TEST_F(RecordFileTest, EntryCutShortByAFullDiskLeavesTheLogAsItWas) {
   }
 }
 
+// A users file or caller log the door cannot write is named in the error
+// file with the system's reason, like a drop file it cannot open (the
+// file-size limit stands in for a full disk).
+TEST_F(RecordFileTest, WriteFailuresNameTheFileAndTheReason) {
+  WriteFile("users", std::string(400, 'u'));
+  WriteFile("caller", "");
+  struct Case {
+    const char* name;
+    void (*write)();
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"record past the limit",
+       [] { WriteRecordLocked("users", 3, std::vector<uint8_t>(400, 'x')); },
+       "users: File too large"},
+      {"entry past the limit", [] { AppendRecordsLocked("caller", 64, LogRecords('n', 1)); },
+       "caller: No space left on device"},
+      {"record 0", [] { WriteRecordLocked("users", 0, std::vector<uint8_t>(400, 'x')); },
+       "users: record 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{100, 100};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(2);
+      const DoorFailure failure = FailureOf(c.write);
+      _exit(failure.detail == c.detail ? 0 : 3);
+    }
+    EXPECT_EQ(ExitCodeOf(pid), 0);
+  }
+}
+
 // Two nodes logging calls off at once: no record lost, and each node's four
 // records stay together.
 TEST_F(RecordFileTest, TwoNodesAppendToOneLogAtOnce) {
@@ -331,6 +450,52 @@ TEST_F(RecordFileTest, TwoNodesAppendToOneLogAtOnce) {
         << "group at " << at;
     ++group;
   }
+}
+
+// The same for an entry of the caller log that lies across 4096 (four
+// 64-byte records from 3904 on): after a kill while appending it, the log
+// holds all of it or none.
+TEST_F(RecordFileTest, AKillNeverLeavesPartOfAnEntry) {
+  constexpr int kKills = 1000;
+  std::string earlier;
+  for (int g = 1; g <= 61; g += 4) {
+    for (const std::string& r : LogRecords('e', g)) earlier += r;
+  }
+  earlier.resize(61 * 64);
+  const std::vector<std::string> entry = LogRecords('n', 1);
+  const std::string whole = entry[0] + entry[1] + entry[2] + entry[3];
+  std::mt19937 rng(1994);
+  int cut = 0;
+  size_t firstCut = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    LayDown(dir() / "caller", earlier, 64);
+    KillWhileWriting(rng, [&](int ready) {
+      for (int i = 0;; ++i) {
+        AppendRecordsLocked("caller", 64, entry);
+        if (i == 0) (void)!write(ready, "w", 1);
+        // Back to the log as it was, for the next entry to lie across 4096.
+        const int fd = ::open("caller", O_WRONLY | O_CLOEXEC);
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLKW, &lock) != 0 ||
+            ::ftruncate(fd, static_cast<off_t>(earlier.size())) != 0)
+          _exit(6);
+        ::close(fd);
+      }
+    });
+    // Read as a board's log reader would, under a lock on the whole log.
+    const int fd = ::open((dir() / "caller").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock{};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLKW, &lock), 0);
+    ::close(fd);
+    const std::string log = ReadFile("caller");
+    if (log != earlier && log != earlier + whole && cut++ == 0) firstCut = log.size();
+  }
+  EXPECT_EQ(cut, 0) << "of " << kKills << " kills; the first left " << firstCut << " bytes";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <thread>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/door_test.h"
@@ -83,7 +83,9 @@ TEST_P(TerminationWakeTest, TheWaitReturnsOnTheSignal) {
 
   EXPECT_TRUE(woken) << "the wait ran its time instead of ending on the signal";
   EXPECT_EQ(SerialTerminationSignal(), c.signal);
-  if (c.throughTheLink) EXPECT_NE(SerialCarrierLost(), 0);
+  if (c.throughTheLink) {
+    EXPECT_NE(SerialCarrierLost(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,8 @@
  *       read from the pty ("" : the first byte). The program is then killed.
  *   pty_timer peak FD PROGRAM [ARGS...]
  *       Runs PROGRAM on this program's own standard input and output and
- *       writes its peak resident memory in kB (ru_maxrss) to descriptor FD.
+ *       writes its peak resident memory in kB (ru_maxrss) and the CPU time
+ *       it used (user and system, microseconds) to descriptor FD.
  *       Linux carries a process's peak over exec, so a program started
  *       straight from a large parent (a Python script) would report the
  *       parent's size; started from this small static one it reports its own.
@@ -126,7 +127,9 @@ static int peak(int fd, char **argv) {
   int status = 0;
   struct rusage usage;
   if (wait4(pid, &status, 0, &usage) < 0) return perror("wait4"), 1;
-  dprintf(fd, "%ld\n", usage.ru_maxrss);
+  const long cpu_us = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L +
+                      usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+  dprintf(fd, "%ld %ld\n", usage.ru_maxrss, cpu_us);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
