@@ -51,7 +51,7 @@ std::optional<DoorLink> DoorLink::Connect(const std::string& path, uid_t dirOwne
     stale = error == ECONNREFUSED || error == ENOENT;
     if (error == ENOENT) problem = "no door is running on it (" + path + " is not there)";
     else if (stale) problem = "no door is running on it any more (" + path + " is left over)";
-    else if (error == EAGAIN) problem = "the door is busy and takes no watcher now";
+    else if (error == EAGAIN) problem = "the door on " + path + " is busy and takes no watcher now";
     else problem = path + ": " + std::strerror(error);
     return std::nullopt;
   }

@@ -696,5 +696,33 @@ TEST_F(NodeConsoleDirectoryTest, AStaleSocketIsReplacedALiveOneGetsACompanionAFi
   EXPECT_EQ(ReadFile("node3.sock"), "mine");
 }
 
+// Two doors on one node, one of them too busy to take a connection: its
+// line in the listing names its socket, so the sysop knows which one it is.
+TEST_F(NodeConsoleDirectoryTest, ABusyDoorsLineInTheListingNamesItsSocket) {
+  const std::string base = dir().string() + "/consoles";
+  ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+  const std::string path = NodeSocketPath(base, 5, 4242);
+  const int busy = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(busy, 0), 0);
+  // Connections nobody accepts fill its queue, as a door held in a shell.
+  std::vector<int> waiting;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    waiting.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  std::string out, err;
+  ListNodes({{base, true}}, out, err);
+  EXPECT_NE(out.find("busy"), std::string::npos) << out;
+  EXPECT_NE(out.find(path), std::string::npos) << out;
+  for (int fd : waiting) close(fd);
+  close(busy);
+}
+
 }  // namespace
 }  // namespace door::test

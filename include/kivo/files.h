@@ -14,7 +14,8 @@
 
 namespace door {
 
-// True when the name exists (any kind of file); false when missing or empty.
+// True when the name exists (any kind of file, an empty one too); false when
+// it does not, or the name is empty.
 bool FileExists(std::string_view name);
 
 // What follows a shown file.
