@@ -4,14 +4,13 @@
 // text constants and the reset are the framework's own.
 #pragma once
 
+#include "console/control_codes.h"
 #include "kivo/door_state.h"
 
 namespace door {
 
 inline constexpr const char* kCrLf = "\r\n";
-inline constexpr const char* kEsc = "\x1b";
 inline constexpr const char* kBlank = " ";
-inline constexpr const char* kBackspace = "\b";
 
 // Start from a fresh record (program start; every test).
 void ResetDoorState();

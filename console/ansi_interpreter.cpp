@@ -31,6 +31,7 @@
 // character in column 80 is written and the cursor goes straight to column 1
 // of the next row), moves clamped to the screen rather than the window.
 #include "console/ansi_interpreter.h"
+#include "console/control_codes.h"
 
 #include <algorithm>
 #include <array>
@@ -44,7 +45,6 @@ namespace door {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCan = 0x18;
 constexpr uint8_t kSub = 0x1A;
 constexpr uint8_t kMusicEnd = 0x0E;
@@ -62,7 +62,7 @@ constexpr std::array<bool, 256> kPrints = [] {
   std::array<bool, 256> prints{};
   prints.fill(true);
   constexpr uint8_t kExecuted[] = {0x07, 0x08, 0x09, 0x0A, 0x0D};
-  prints[kEsc] = false;
+  prints[kEscByte] = false;
   for (uint8_t b : kExecuted) prints[b] = false;
   return prints;
 }();
@@ -176,7 +176,7 @@ bool AnsiInterpreter::Anywhere(uint8_t byte) {
   const bool inSequence = state_ == State::Escape || state_ == State::EscapeIntermediate ||
                           state_ == State::Csi || state_ == State::Discard;
   if (!inSequence || !IsC0(byte)) return false;
-  if (byte == kEsc) {
+  if (byte == kEscByte) {
     state_ = State::Escape;
   } else if (byte == kCan || byte == kSub) {
     state_ = State::Ground;
@@ -187,7 +187,7 @@ bool AnsiInterpreter::Anywhere(uint8_t byte) {
 }
 
 void AnsiInterpreter::Ground(uint8_t byte) {
-  if (byte == kEsc) {
+  if (byte == kEscByte) {
     state_ = State::Escape;
     return;
   }
@@ -289,7 +289,7 @@ void AnsiInterpreter::Discard(uint8_t byte) {
 void AnsiInterpreter::Music(uint8_t byte) {
   if (byte == kMusicEnd) {
     state_ = State::Ground;
-  } else if (byte == kEsc) {
+  } else if (byte == kEscByte) {
     state_ = State::Escape;
   } else if (++musicBytes_ >= kMaxMusicBytes) {
     state_ = State::Ground;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "console/control_codes.h"
 #include "console/cp437.h"
 
 namespace door {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr std::string_view kCursorHome = "\x1b[H";
 
 bool IsParameter(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -87,14 +87,14 @@ void Cp437ToUtf8::Encode(std::string_view bytes, std::string& out) {
     if (byte >= 0x80) {
       out.append(upper.bytes[byte - 0x80].data(), upper.length[byte - 0x80]);
       ++i;
-    } else if (byte == kEsc) {
+    } else if (byte == kEscByte) {
       state_ = State::Escape;
       out += static_cast<char>(byte);
       ++i;
     } else {
       size_t end = i + 1;
       while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) < 0x80 &&
-             static_cast<uint8_t>(bytes[end]) != kEsc)
+             static_cast<uint8_t>(bytes[end]) != kEscByte)
         ++end;
       out.append(bytes.substr(i, end - i));
       i = end;
@@ -107,7 +107,7 @@ void Cp437ToUtf8::Encode(std::string_view bytes, std::string& out) {
 // the terminal, and leave the sequence going; DEL is ignored there.
 bool Cp437ToUtf8::InSequence(uint8_t byte, std::string& out) {
   out += static_cast<char>(byte);
-  if (byte == kEsc) {
+  if (byte == kEscByte) {
     state_ = State::Escape;
     return false;
   }

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cctype>
 
+#include "console/control_codes.h"
 #include "console/cp437.h"
 #include "console/scan_codes.h"
 
@@ -32,7 +33,6 @@ namespace door {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 
 struct SequenceKey {
   std::string_view seq;  // without the leading ESC
@@ -109,7 +109,7 @@ int64_t MonotonicMs() {
 }  // namespace
 
 std::string PcKeyForSequence(std::string_view seq) {
-  if (seq.size() < 2 || static_cast<uint8_t>(seq[0]) != kEsc) return "";
+  if (seq.size() < 2 || static_cast<uint8_t>(seq[0]) != kEscByte) return "";
   const std::string_view body = seq.substr(1);
   for (const auto& entry : kSequences) {
     if (entry.seq == body) return Extended(entry.scanCode);
@@ -120,7 +120,7 @@ std::string PcKeyForSequence(std::string_view seq) {
 }
 
 KeyDecoder::Result KeyDecoder::Classify(std::string_view seq) {
-  if (seq.empty() || static_cast<uint8_t>(seq[0]) != kEsc) return Result::NoMatch;
+  if (seq.empty() || static_cast<uint8_t>(seq[0]) != kEscByte) return Result::NoMatch;
   if (seq.size() == 1) return Result::NeedMore;
   const auto at = [&](size_t i) { return static_cast<uint8_t>(seq[i]); };
   const uint8_t intro = at(1);
@@ -142,7 +142,7 @@ KeyDecoder::Result KeyDecoder::Classify(std::string_view seq) {
 void KeyDecoder::Feed(uint8_t byte, std::deque<std::string>& out) {
   if (buf_.empty()) {
     FeedPlain(byte, out);
-  } else if (static_cast<uint8_t>(buf_[0]) == kEsc) {
+  } else if (static_cast<uint8_t>(buf_[0]) == kEscByte) {
     FeedSequence(byte, out);
   } else {
     FeedCharacter(byte, out);
@@ -189,7 +189,7 @@ void KeyDecoder::FeedCharacter(uint8_t byte, std::deque<std::string>& out) {
 }
 
 void KeyDecoder::FeedPlain(uint8_t byte, std::deque<std::string>& out) {
-  if (byte == kEsc || IsUtf8Lead(byte)) {
+  if (byte == kEscByte || IsUtf8Lead(byte)) {
     buf_.assign(1, static_cast<char>(byte));
     return;
   }
@@ -203,7 +203,7 @@ void KeyDecoder::FeedPlain(uint8_t byte, std::deque<std::string>& out) {
 }
 
 void KeyDecoder::Flush(std::deque<std::string>& out) {
-  const bool sequence = !buf_.empty() && static_cast<uint8_t>(buf_[0]) == kEsc;
+  const bool sequence = !buf_.empty() && static_cast<uint8_t>(buf_[0]) == kEscByte;
   if (buf_.size() == 1) {
     // A lone ESC is the ESC key; a lone high byte is what it is on its own.
     out.push_back(sequence ? std::string(1, '\x1b') : HighByteKey(static_cast<uint8_t>(buf_[0])));

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "console/control_codes.h"
+
 namespace door::scan {
 
 inline constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F;
@@ -31,7 +33,7 @@ constexpr uint16_t KeyCodeOf(uint8_t scanCode) { return static_cast<uint16_t>(sc
 // The key codes of the keys the sysop's commands are on.
 namespace door::key {
 
-inline constexpr uint16_t kEsc = 27;
+inline constexpr uint16_t kEsc = kEscByte;  // the ESC key's code is its byte
 inline constexpr uint16_t kHome = scan::KeyCodeOf(scan::kHome);
 inline constexpr uint16_t kUp = scan::KeyCodeOf(scan::kUp);
 inline constexpr uint16_t kDown = scan::KeyCodeOf(scan::kDown);

@@ -9,18 +9,6 @@
 
 namespace door {
 
-// The two halves of one 10-character SGR colour sequence: ESC "[b;3f;" and
-// "4bm". With colorMode 0 always bright white on black.
-struct ColorParts {
-  std::string fore;
-  std::string back;
-};
-ColorParts SetColor(int16_t fg, int16_t bg);
-// fore + back of SetColor.
-std::string ColorSequence(int16_t fg, int16_t bg);
-// The same sequence, from a table made when the program is built.
-std::string_view ColorSequenceView(int16_t fg, int16_t bg);
-
 // The positional form, which every other form comes to; it is one step for
 // the carrier watch (a hang-up is dealt with once it returns).
 // Prints text at (row, col) (0 keeps the tracked position) in fg on bg, on

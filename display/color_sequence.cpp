@@ -1,7 +1,7 @@
 #include <array>
 
 #include "base/door_state.h"
-#include "display/color_print.h"
+#include "display/color_sequence.h"
 #include "support/failure.h"
 #include "support/trap_locations.h"
 

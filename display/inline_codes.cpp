@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "display/color_print.h"
+#include "display/color_sequence.h"
 #include "support/failure.h"
 #include "support/trap_locations.h"
 

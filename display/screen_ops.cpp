@@ -6,6 +6,7 @@
 #include "base/door_state.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/color_sequence.h"
 #include "display/fan_out.h"
 #include "display/status_line.h"
 #include "serial/serial.h"

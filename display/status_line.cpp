@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "base/door_state.h"
+#include "base/drop_file_type.h"
+#include "base/time_accounting.h"
 #include "console/console.h"
 #include "display/fan_out.h"
-#include "dropfile/drop_registry.h"
 #include "support/clock.h"
 #include "support/dos_services.h"
 
@@ -19,12 +20,6 @@ namespace {
 constexpr int kTopRow = 24;
 constexpr int kBottomRow = 25;
 constexpr int kLastCol = 80;
-constexpr int kMinutesPerDay = 1440;
-
-int16_t Saturate16(int64_t value) {
-  return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767));
-}
-
 uint8_t Attr(int16_t fg, int16_t bg) { return static_cast<uint8_t>(PackAttribute(fg, bg)); }
 
 // Writes text on a status row from col on, cell by cell, clipped at column
@@ -124,29 +119,6 @@ int PutStatusText(int row, int col, std::string_view text, uint8_t attr) {
 
 int PutStatusNode() { return PutNode(); }
 
-void StartTimeAccounting() {
-  const DateTime now = TheClock().Now();
-  ds.doorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
-  ds.doorStartSteadyMs = SteadyMsAtMinuteStart();
-}
-
-// The minutes in the door are whole minutes of the steady clock, counted from
-// where the wall clock's minute of the door start began: a clock set back or
-// forward during the call (daylight saving, NTP) moves no minute boundary,
-// and a call across midnight reads as it always has (started 23:58, at 00:03
-// nowMinute is 1443).
-void TimeAccounting() {
-  const int64_t inDoor = SteadyMinutesSince(ds.doorStartSteadyMs);
-  const int64_t nowMinute = ds.doorStartMinute + inDoor;
-  ds.nowMinute = Saturate16(nowMinute);
-  ds.minutesInDoor = Saturate16(inDoor);
-  int64_t used = nowMinute - ds.loginMinute;
-  if (used < 0) used += kMinutesPerDay;
-  ds.minutesUsed = Saturate16(used);
-  const int64_t left = int64_t{ds.timeLeftAtStart} - ds.timeAdjust - inDoor;
-  ds.timeLeft = left < 1 ? int16_t{0} : Saturate16(left);
-}
-
 void StatusLine() {
   TimeAccounting();
   if (!MirrorGetsCopy() || ds.statusLineOff != 0) return;
@@ -165,11 +137,6 @@ void StatusLine() {
   LocalColor(15, 0);
   LocalGotoXY(std::clamp<int>(ds.cursorRow, 1, 25), std::clamp<int>(ds.cursorCol, 1, kLastCol));
   LocalShowCursor(true);
-}
-
-int16_t MinutesLeft() {
-  TimeAccounting();
-  return ds.timeLeft;
 }
 
 }  // namespace door

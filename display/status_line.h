@@ -1,20 +1,15 @@
-// Time accounting and the sysop's status rows 24 and 25.
+// The sysop's status rows 24 and 25, which show the time accounting
+// (base/time_accounting.h) brought up to date.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "base/time_accounting.h"
 #include "kivo/timing.h"
 
 namespace door {
 
-// The door's start for the time accounting: doorStartMinute, the minute of
-// the day now, and the steady clock's reading when that minute began.
-void StartTimeAccounting();
-// Recomputes nowMinute, minutesInDoor, minutesUsed and timeLeft from the
-// minutes the steady clock has counted since the door start. Results beyond
-// 16 bits are held at the 16-bit limits; timeLeft is never below 0.
-void TimeAccounting();
 // StatusLine (kivo/timing.h): time accounting, then the two status rows
 // (when the mirror is on and the status line is not switched off). Every
 // text is clipped at column 80. Minutes used and left occupy columns 70-73

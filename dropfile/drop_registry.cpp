@@ -47,13 +47,13 @@ constexpr DropFormat kDropFormats[] = {
      .chosenLocation = 11, .lines = {},
      .read = ReadPcboardSys, .write = WritePcboardSys, .writtenBack = true,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::UsersSys,
      .test = NameTest::EndsWith, .name = "USERS.SYS", .window = 0, .shown = "USERS.SYS",
      .chosenLocation = 12, .lines = {},
      .read = ReadUsersSys, .write = WriteUsersSys, .writtenBack = true,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::Pcboard, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // DOOR.SYS ends after line 32 without a main directory path (line 33)
     // and after line 33 without a general one (line 34), but never has
     // fewer lines than the board wrote.
@@ -66,7 +66,7 @@ constexpr DropFormat kDropFormats[] = {
                .beforeLines = nullptr, .afterLines = doorsys::AfterLines},
      .read = nullptr, .write = nullptr, .writtenBack = true,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // CALLINFO.BBS is always written whole, however many lines the BBS wrote.
     {.type = DropFileType::CallinfoBbs,
      .test = NameTest::EndsWith, .name = "CALLINFO.BBS", .window = 0, .shown = "CALLINFO.BBS",
@@ -76,14 +76,14 @@ constexpr DropFormat kDropFormats[] = {
                .beforeLines = callinfo::BeforeLines, .afterLines = callinfo::AfterLines},
      .read = nullptr, .write = nullptr, .writtenBack = true,
      .logOffExitCode = kLogOffExitOne,
-     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // 5 was given to no format: never chosen, nothing written back.
     {.type = DropFileType::Unassigned,
      .test = NameTest::Never, .name = "", .window = 0, .shown = "",
      .chosenLocation = loc::kDoorInitRest, .lines = {},
      .read = nullptr, .write = nullptr, .writtenBack = false,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // DORINFOx.DEF and SFDOORS.DAT write their optional last line only when
     // the BBS gave one; otherwise the file ends before it, as it came.
     {.type = DropFileType::DorinfoDef,
@@ -95,7 +95,7 @@ constexpr DropFormat kDropFormats[] = {
                .beforeLines = nullptr, .afterLines = dorinfo::AfterLines},
      .read = nullptr, .write = nullptr, .writtenBack = true,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     {.type = DropFileType::SfdoorsDat,
      .test = NameTest::EndsWith, .name = "SFDOORS.DAT", .window = 0, .shown = "SFDOORS.DAT",
      .chosenLocation = 17,
@@ -105,7 +105,7 @@ constexpr DropFormat kDropFormats[] = {
                .beforeLines = sfdoors::BeforeLines, .afterLines = nullptr},
      .read = nullptr, .write = nullptr, .writtenBack = true,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // USERINFO.DAT: start-up reads the DOOR.SYS beside it first; every line
     // here replaces what that file gave, and only USERINFO.DAT is written.
     {.type = DropFileType::UserinfoDat,
@@ -116,7 +116,7 @@ constexpr DropFormat kDropFormats[] = {
                .beforeLines = nullptr, .afterLines = nullptr},
      .read = nullptr, .write = nullptr, .writtenBack = true,
      .logOffExitCode = kLogOffExitOne,
-     .family = DropFamily::LineFile, .before = BeforeReading::SameDirectoryDoorSys,
+     .before = BeforeReading::SameDirectoryDoorSys,
      .logOffMark = &DoorState::userInfoLogOffFlag},
     // GTUSER.BBS is one line of fields between blanks, read by its own
     // reader; it is never written back. It shares start-up's number with
@@ -126,7 +126,7 @@ constexpr DropFormat kDropFormats[] = {
      .chosenLocation = 19, .lines = {},
      .read = ReadGtuserBbs, .write = nullptr, .writtenBack = false,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::LineFile, .before = BeforeReading::PortAndNodeFromConfig,
+     .before = BeforeReading::PortAndNodeFromConfig,
      .logOffMark = nullptr},
     // TRIBBS.SYS keeps its lines' blanks, both ways.
     {.type = DropFileType::TribbsSys,
@@ -137,7 +137,7 @@ constexpr DropFormat kDropFormats[] = {
                .beforeLines = nullptr, .afterLines = tribbs::AfterLines},
      .read = nullptr, .write = nullptr, .writtenBack = true,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
     // DOOR32.SYS is never read back by the BBS, so it is never written.
     {.type = DropFileType::Door32Sys,
      .test = NameTest::EndsWith, .name = "DOOR32.SYS", .window = 0, .shown = "DOOR32.SYS",
@@ -147,7 +147,7 @@ constexpr DropFormat kDropFormats[] = {
                .beforeLines = door32::BeforeLines, .afterLines = door32::AfterLines},
      .read = nullptr, .write = nullptr, .writtenBack = false,
      .logOffExitCode = kLogOffExit,
-     .family = DropFamily::LineFile, .before = BeforeReading::Nothing, .logOffMark = nullptr},
+     .before = BeforeReading::Nothing, .logOffMark = nullptr},
 };
 
 // Each type has at most one row, a row that a name can choose has a name,
@@ -199,11 +199,6 @@ void WriteDropFileAs(DropFileType type) {
     row->write();
   else
     WriteLineFile(row->lines);
-}
-
-bool IsPcboardFamily(DropFileType type) {
-  const DropFormat* row = DropFormatFor(type);
-  return row && row->family == DropFamily::Pcboard;
 }
 
 }  // namespace door

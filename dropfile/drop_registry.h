@@ -22,11 +22,6 @@ enum class NameTest : uint8_t {
   EndContains,  // the name occurs within the last `window` characters
 };
 
-enum class DropFamily : uint8_t {
-  LineFile,  // text, one item per line
-  Pcboard,   // PCBOARD.SYS and USERS.SYS: the sysop's next-call flag, Alt-N, Alt-X
-};
-
 // What start-up does of its own before it runs a format's reader.
 enum class BeforeReading : uint8_t {
   Nothing,
@@ -45,7 +40,8 @@ using DropWriter = void (*)();
 
 // What a format is, in one row: how start-up knows it by name, how it is
 // read and written back, and what start-up, the log-off and the status line
-// ask of it. A line file is its LineFile (table, trap locations, trim and
+// ask of it. (Which formats are the PCBOARD.SYS family is the type
+// numbers' own fact: base/drop_file_type.h.) A line file is its LineFile (table, trap locations, trim and
 // line-count rules, the steps besides the table), which the one line-file
 // reader and writer walk; only a format that is no line file names its own
 // routines.
@@ -61,7 +57,6 @@ struct DropFormat {
   DropWriter write;        // its own writer (nullptr for a line file)
   bool writtenBack;        // false: the BBS never reads the file back, nothing is written
   int16_t logOffExitCode;  // the exit code after a log-off
-  DropFamily family;
   BeforeReading before;
   // Set to "Y" before the write-back when the caller was logged off.
   std::string DoorState::* logOffMark;
@@ -83,8 +78,6 @@ DropFileType DropFileTypeForPath(std::string_view upperPath);
 
 // The exit code after a log-off: the row's, 62 for a type without a row.
 int16_t LogOffExitCode(DropFileType type);
-// True for the PCBOARD.SYS family (whose flags the status line shows).
-bool IsPcboardFamily(DropFileType type);
 
 // Reads ds.dropFilePath as the format of type (nothing for a type without a
 // row or one that reads nothing): dropFileType := type, then the line file

@@ -31,15 +31,13 @@ constexpr int32_t kStatusRefreshSeconds = 30;
 // ENTER costs bounded memory: past it each character gets the bell.
 constexpr int64_t kLongestAnswer = INT16_MAX;
 
-constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 constexpr int kLastControl = 31;
-constexpr int kDelete = 127;
 constexpr int kLastAscii = 127;
 
 // The erase key: the PC's backspace sends 8, but telnet, PuTTY, xterm and
 // the Linux console send DEL for it, and nobody types DEL as a character.
-bool IsEraseKey(int key) { return key == kBackspace || key == kDelete; }
+bool IsEraseKey(int key) { return key == kBackspaceByte || key == kDeleteByte; }
 
 // How one pass of the loop ended.
 enum class Outcome {

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "display/fan_out.h"
 #include "display/status_line.h"
-#include "dropfile/drop_registry.h"
+#include "base/drop_file_type.h"
 #include "support/dos_services.h"
 
 namespace door {

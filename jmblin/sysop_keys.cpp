@@ -9,7 +9,7 @@
 #include "console/scan_codes.h"
 #include "display/fan_out.h"
 #include "display/status_line.h"
-#include "dropfile/drop_registry.h"
+#include "base/drop_file_type.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/local_mirror.h"
 #include "jmblin/sysop_chat.h"

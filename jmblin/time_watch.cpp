@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/caller_activity.h"
 #include "base/door_error.h"
 #include "base/door_state.h"
 #include "console/console.h"
@@ -86,8 +87,9 @@ void CheckTime(int32_t& lastActivity) {
 
   // Stamps are seconds of the steady clock: idle time counts on past midnight
   // and through any setting of the wall clock, which neither ends the call
-  // for idleness nor lets an idle caller stay for good.
-  const int32_t idle = SecondsSinceStamp(lastActivity);
+  // for idleness nor lets an idle caller stay for good. A stamp the steady
+  // clock cannot have given (a door's second of the day) counts as now.
+  const int32_t idle = SecondsSinceActivity(lastActivity);
   if (ds.inactivityLimit < 60) ds.inactivityLimit = 300;
   CarrierStepBoundary();
 

@@ -10,7 +10,8 @@ namespace door {
 // the local cursor back and, while the caller is idle 50-55 or 110-115 s on
 // a call that is not a local stay, closes and reopens the port. Idle time
 // counts on the steady clock (SteadySeconds), across midnight and clock
-// steps alike. lastActivity below 1 is set to now.
+// steps alike. A lastActivity the steady clock cannot have given (below 1,
+// ahead of it, or from before the door's start) is set to now.
 void CheckTime(int32_t& lastActivity);
 // The carrier-loss handler. With exitOnCarrierLoss 0 the door goes on as a
 // local call (carrierLost 1, link closed) and it returns; otherwise it

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/cp437_utf8.h"
 #include "jmblin/file_display.h"
 #include "kivo/slideshow.h"
 #include "support/dos_services.h"
@@ -30,17 +31,7 @@ constexpr size_t kNameColumns = 20;
 std::string Column(const std::string& cp437, size_t width) {
   std::string out;
   for (const char c : cp437) {
-    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(c));
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(c)), out);
   }
   if (cp437.size() < width) out.append(width - cp437.size(), ' ');
   return out;

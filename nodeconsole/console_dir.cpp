@@ -46,10 +46,7 @@ std::string NodeSocketPath(const std::string& dir, int node, pid_t pid) {
   return dir + "/node" + std::to_string(node) + "-" + std::to_string(pid) + ".sock";
 }
 
-namespace {
-
-// A number of 1 to limit without leading zeros, else nothing.
-std::optional<long> Number(std::string_view digits, long limit) {
+std::optional<long> PlainNumber(std::string_view digits, long limit) {
   if (digits.empty() || digits.size() > 10 || digits[0] == '0') return std::nullopt;
   long value = 0;
   for (char c : digits) {
@@ -60,7 +57,11 @@ std::optional<long> Number(std::string_view digits, long limit) {
   return value;
 }
 
-}  // namespace
+std::optional<int> NodeNumber(std::string_view text) {
+  const std::optional<long> node = PlainNumber(text, kMaxNode);
+  if (!node) return std::nullopt;
+  return static_cast<int>(*node);
+}
 
 std::optional<int> NodeOfSocketName(const std::string& name) {
   constexpr std::string_view kPrefix = "node", kSuffix = ".sock";
@@ -70,11 +71,9 @@ std::optional<int> NodeOfSocketName(const std::string& name) {
   std::string_view middle(name);
   middle = middle.substr(kPrefix.size(), middle.size() - kPrefix.size() - kSuffix.size());
   const size_t dash = middle.find('-');
-  if (dash != std::string_view::npos && !Number(middle.substr(dash + 1), 2147483647))
+  if (dash != std::string_view::npos && !PlainNumber(middle.substr(dash + 1), 2147483647))
     return std::nullopt;
-  const std::optional<long> node = Number(middle.substr(0, dash), 65535);
-  if (!node) return std::nullopt;
-  return static_cast<int>(*node);
+  return NodeNumber(middle.substr(0, dash));
 }
 
 std::vector<WatchedPlace> WatchedPlaces() {

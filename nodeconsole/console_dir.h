@@ -18,9 +18,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace door::nodeconsole {
+
+// The highest node number a console endpoint is named by.
+inline constexpr long kMaxNode = 65535;
+// A number of 1 to limit written in plain decimal (no sign, blank or
+// leading zero), else nothing: the node and process numbers of endpoint
+// names and of the watcher's command line.
+std::optional<long> PlainNumber(std::string_view digits, long limit);
+// A node number, 1 to kMaxNode, in plain decimal.
+std::optional<int> NodeNumber(std::string_view text);
 
 // The directory the environment names (made absolute by nothing: as given).
 std::string ConsoleDirectory();

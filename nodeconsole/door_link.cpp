@@ -45,10 +45,13 @@ std::optional<DoorLink> DoorLink::Connect(const std::string& path, uid_t dirOwne
   DoorLink link(fd);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;
-    stale = error == ECONNREFUSED;
+    // Refused: the door was killed and its socket left. Not there: the
+    // door ended, or a starting door removed its left-over socket, since
+    // the directory was read.
+    stale = error == ECONNREFUSED || error == ENOENT;
     if (error == ENOENT) problem = "no door is running on it (" + path + " is not there)";
     else if (stale) problem = "no door is running on it any more (" + path + " is left over)";
-    else if (error == EAGAIN) problem = "the door is busy and takes no watcher now";
+    else if (error == EAGAIN) problem = "the door on " + path + " is busy and takes no watcher now";
     else problem = path + ": " + std::strerror(error);
     return std::nullopt;
   }

@@ -17,7 +17,8 @@ class DoorLink {
   // process on it must run as dirOwner, the owner of the socket's
   // directory (any other is someone posing as a door). Nothing, and why in
   // problem, when it cannot; stale is set when nobody listens there any
-  // more (a door that was killed).
+  // more (a door that was killed, or one whose socket has gone since its
+  // name was read).
   static std::optional<DoorLink> Connect(const std::string& path, uid_t dirOwner,
                                          std::string& problem, bool& stale);
   DoorLink(DoorLink&& other) noexcept;

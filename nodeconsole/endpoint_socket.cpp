@@ -2,11 +2,19 @@
 //
 // Two doors starting at once on the same node number must not both take a
 // stale socket for theirs, or one would remove the other's fresh one: the
-// look at the old name, its removal and the new bind are done under a lock
-// on the directory itself, which every door of the user takes for just
-// those steps.
+// look at the old name, its removal and the new bind and listen are done
+// under a lock on the directory itself, which every door of the user takes
+// for just those steps.
+//
+// A door that is killed leaves its socket behind. node<N>.sock is replaced
+// by the node's next door; the companions (node<N>-<pid>.sock) of killed
+// second doors would pile up without end, so a door setting up its
+// endpoint removes its node's companions that nobody listens on. Under the
+// lock no door is between its bind and its listen, so a socket that
+// refuses a connection there is one whose door is gone.
 #include "nodeconsole/endpoint_socket.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -54,16 +62,48 @@ class DirectoryLock {
   int fd_;
 };
 
-// True when a door listens on the socket at the address. The probe never
-// waits: a door whose queue of connections is full is as live as one that
-// takes the probe (it sees a connection that closes without a word).
-bool SomeoneListens(const sockaddr_un& address) {
+// What a connection to the socket at the address meets: 0 when it is
+// taken, else the error. The probe never waits.
+int ProbeError(const sockaddr_un& address) {
   const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (probe < 0) return false;
+  if (probe < 0) return errno;
   const int connected = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  const bool live = connected == 0 || errno == EAGAIN || errno == EINPROGRESS;
+  const int error = connected == 0 ? 0 : errno;
   close(probe);
-  return live;
+  return error;
+}
+
+// True when a door listens on the socket at the address: a door whose
+// queue of connections is full is as live as one that takes the probe (it
+// sees a connection that closes without a word).
+bool SomeoneListens(const sockaddr_un& address) {
+  const int error = ProbeError(address);
+  return error == 0 || error == EAGAIN || error == EINPROGRESS;
+}
+
+// Removes node's companions in dir that nobody listens on: only sockets
+// (lstat: no link is followed), only when the connection is refused (any
+// other answer, a full queue or an error of the probe's own, leaves the
+// socket), and only the very socket probed (the same inode after the
+// probe). Other nodes' sockets and node<N>.sock itself are not touched.
+void RemoveDeadCompanions(const std::string& dir, int node) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name.find('-') == std::string::npos || NodeOfSocketName(name) != node) continue;
+    const std::string path = dir + "/" + name;
+    // A pid longer than the system's largest makes a name too long to probe.
+    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) continue;
+    struct stat before {}, after {};
+    if (lstat(path.c_str(), &before) != 0 || !S_ISSOCK(before.st_mode)) continue;
+    if (ProbeError(AddressOf(path)) != ECONNREFUSED) continue;
+    if (lstat(path.c_str(), &after) != 0 || after.st_dev != before.st_dev ||
+        after.st_ino != before.st_ino)
+      continue;
+    unlink(path.c_str());
+  }
+  closedir(d);
 }
 
 // What ClearTheName says of a name a live door has.
@@ -90,6 +130,7 @@ EndpointSocket EndpointSocket::Listen(const std::string& dir, int node, std::str
     problem = "cannot lock " + dir + ": " + std::strerror(errno);
     return endpoint;
   }
+  RemoveDeadCompanions(dir, node);
   // A live door on the node's name (a second board, or a second door
   // directory, of the same user on the same node number): a name of this
   // door's own, which the watcher lists beside the other.

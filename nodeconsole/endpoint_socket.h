@@ -13,8 +13,10 @@ class EndpointSocket {
   // socket left there by a door that was killed is replaced; a live one
   // (another door on the same node number answers on it) is left alone,
   // and this door listens on node<N>-<pid>.sock instead; anything there
-  // that is not a socket is left alone too. Returns an endpoint that is not
-  // open (fd() -1) when it cannot listen; why is in problem.
+  // that is not a socket is left alone too. Companions of the node whose
+  // doors were killed (node<N>-<pid>.sock that refuse a connection) are
+  // removed. Returns an endpoint that is not open (fd() -1) when it cannot
+  // listen; why is in problem.
   static EndpointSocket Listen(const std::string& dir, int node, std::string& problem);
 
   EndpointSocket() = default;

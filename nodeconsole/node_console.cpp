@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/caller_activity.h"
 #include "base/door_state.h"
 #include "console/console.h"
-#include "display/status_line.h"
+#include "base/time_accounting.h"
 #include "nodeconsole/console_dir.h"
 #include "nodeconsole/endpoint.h"
 #include "support/dos_services.h"
@@ -52,7 +53,7 @@ nodeconsole::NodeInfo CurrentInfo() {
   info.node = static_cast<uint16_t>(ds.nodeNumber);
   info.minutesLeft = ds.timeLeft;
   int32_t stamp = ds.lastActivity;
-  info.secondsIdle = static_cast<uint32_t>(std::max(SecondsSinceStamp(stamp), int32_t{0}));
+  info.secondsIdle = static_cast<uint32_t>(std::max(SecondsSinceActivity(stamp), int32_t{0}));
   info.caller = ds.userName;
   return info;
 }

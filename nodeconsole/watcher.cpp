@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/cp437_utf8.h"
 #include "nodeconsole/console_dir.h"
 #include "support/start_signals.h"
 
@@ -16,30 +17,6 @@ namespace door::nodeconsole {
 namespace {
 
 constexpr std::string_view kUsage = "usage: kivo --console [N | SOCKET] [--view]";
-
-std::optional<int> NodeNumber(std::string_view text) {
-  if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
-  int node = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    node = node * 10 + (c - '0');
-  }
-  if (node > 65535) return std::nullopt;
-  return node;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -82,7 +59,7 @@ std::string ShownName(const std::string& cp437, bool utf8) {
   for (char c : cp437) {
     const auto ch = static_cast<uint8_t>(c);
     if (utf8)
-      AppendUtf8(out, Cp437ToUnicode(ch));
+      AppendUtf8(Cp437ToUnicode(ch), out);
     else
       out += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : Cp437ToAscii(ch);
   }

@@ -414,8 +414,8 @@ PAGES = [
         "lets you type there: the sysop's keys all work, F10 chats, F5 opens a",
         "shell. <y>Ctrl-]</> detaches, and the call goes on. <w>--view</> only watches.",
         "",
-        "Set <y>KIVO_CONSOLE_DIR</> alike for the board and for your shell when the",
-        "board runs as a service.",
+        "<w>kivo --console</> looks in all three places. Set <y>KIVO_CONSOLE_DIR</> alike",
+        "for the board and for your shell when the board runs as a service.",
     ]),
     ("PAGES FROM ART PACKS", [
         "",

@@ -34,6 +34,7 @@ SharedFile::SharedFile(std::string_view name) {
     return;
   }
   fd_ = fd;
+  path_ = path;
   size_ = static_cast<int64_t>(st.st_size);
 }
 
@@ -50,7 +51,7 @@ size_t SharedFile::ReadInto(char* into, size_t count, int64_t offset) {
     const ssize_t n = ::pread(fd_, into + got, count - got,
                               static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) FailFromErrno(errno);
+    if (n < 0) FailForPath(errno, path_);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
@@ -80,7 +81,7 @@ bool SharedFile::Fill() {
   for (;;) {
     const ssize_t n = ::read(fd_, buf_.data(), kLineBlock);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) FailFromErrno(errno);
+    if (n < 0) FailForPath(errno, path_);
     buf_.resize(static_cast<size_t>(n));
     if (n == 0) end_ = true;
     return n > 0;
@@ -108,7 +109,7 @@ bool SharedFile::ReadLine(std::string& line) {
 }
 
 void SharedFile::Rewind() {
-  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) FailFromErrno(errno);
+  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) FailForPath(errno, path_);
   buf_.clear();
   pos_ = 0;
   end_ = false;

@@ -41,6 +41,7 @@ class SharedFile {
   size_t ReadInto(char* into, size_t count, int64_t offset);
 
   int fd_ = -1;
+  std::string path_;  // for the failure of a read: the error file names it
   int64_t size_ = 0;
   std::string buf_;
   size_t pos_ = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/ansi_interpreter.h"
 #include "console/screen.h"
 

@@ -16,11 +16,11 @@
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "display/status_line.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/file_display.h"
 #include "jmblin/input.h"
 #include "jmblin/prompts.h"
-#include "sanitizer_build.h"
+#include "support/sanitizer_build.h"
 
 namespace door::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/door_state.h"
 #include "jmblin/caller_options.h"
 #include "jmblin/door_init.h"
-#include "sample_door_sys.h"
+#include "support/sample_door_sys.h"
 #include "serial/serial.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"

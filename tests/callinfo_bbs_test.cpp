@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "base/door_state.h"
 #include "display/status_line.h"
-#include "line_file_test.h"
+#include "support/line_file_test.h"
 #include "putsys/drop_writers.h"
 
 namespace door::test {

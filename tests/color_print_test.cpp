@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/console.h"
 #include "display/color_print.h"
+#include "display/color_sequence.h"
 #include "support/door_test.h"
 
 namespace door::test {

@@ -9,10 +9,10 @@
 
 #include "base/door_error.h"
 #include "base/door_state.h"
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/console.h"
 #include "jmblin/door_init.h"
-#include "sample_door_sys.h"
+#include "support/sample_door_sys.h"
 #include "serial/serial.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"

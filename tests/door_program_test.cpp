@@ -7,8 +7,8 @@
 
 #include "jmblin/door_program.h"
 #include "kivo/door.h"
-#include "kivo_caller.h"
-#include "sample_door_sys.h"
+#include "support/kivo_caller.h"
+#include "support/sample_door_sys.h"
 #include "support/door_test.h"
 
 namespace door {

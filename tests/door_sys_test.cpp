@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/door_state.h"
-#include "case_names.h"
+#include "support/case_names.h"
 #include "dropfile/drop_registry.h"
-#include "line_file_test.h"
+#include "support/line_file_test.h"
 #include "display/status_line.h"
 #include "getsys/door_sys_table.h"
 #include "getsys/drop_files.h"
@@ -83,34 +83,25 @@ const std::vector<std::string> kFullFile = {
     "4",                  // 52 messages left
 };
 
-class DoorSysTest : public DoorTest {
+const LineFormat kDoorSysFormat{"DOOR.SYS", "DOOR.SYS", DropFileType::DoorSys, &kFullFile};
+
+// The shared line-file fixture, with CR LF lines unless a test says
+// otherwise (as DOS boards write DOOR.SYS).
+class DoorSysTest : public LineFileTest {
  protected:
-  // Writes the lines as DOOR.SYS in the temp directory and reads it.
+  DoorSysTest() : LineFileTest(kDoorSysFormat) {}
   void ReadLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    WriteFile("DOOR.SYS", JoinLines(lines, end));
-    ds.dropFilePath = "DOOR.SYS";
-    ReadDropFileAs(DropFileType::DoorSys);
+    LineFileTest::ReadLines(lines, end);
   }
   // Reads kFullFile with one line replaced.
   void ReadWithLine(int line, const std::string& text) {
-    std::vector<std::string> lines = kFullFile;
-    lines[static_cast<size_t>(line) - 1] = text;
-    ReadLines(lines);
-  }
-  std::vector<std::string> WriteBack() {
-    WriteDropFileAs(DropFileType::DoorSys);
-    return CrLfLines(ReadFile("DOOR.SYS"));
+    ReadLines(WithLines(kFullFile, {{line, text}}));
   }
 };
 
 // A row without its reader or writer would crash the first call that
 // reaches it, so every row of the table must name both.
-TEST(DoorSysTable, EveryLineIsReadAndWrittenBack) {
-  for (const DropLine& row : kDoorSys) {
-    EXPECT_NE(row.codec.read, nullptr) << "line " << row.line;
-    EXPECT_NE(row.codec.write, nullptr) << "line " << row.line;
-  }
-}
+TEST(DoorSysTable, EveryLineIsReadAndWrittenBack) { ExpectEveryLineReadAndWritten(kDoorSys); }
 
 TEST_F(DoorSysTest, FullFileFillsTheRecord) {
   ReadLines(kFullFile);

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/console.h"
 #include "lines/draw_line.h"
 #include "support/door_test.h"

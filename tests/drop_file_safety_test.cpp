@@ -20,8 +20,8 @@
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "putsys/drop_writers.h"
-#include "sample_door_sys.h"
-#include "sanitizer_build.h"
+#include "support/sample_door_sys.h"
+#include "support/sanitizer_build.h"
 #include "support/door_test.h"
 
 namespace door::test {

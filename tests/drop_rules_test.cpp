@@ -143,10 +143,14 @@ TEST(DropFileTypeTest, EveryRowANameCanChooseCanReadAndWriteBack) {
     EXPECT_EQ(row.read, nullptr) << row.shown;
     EXPECT_EQ(row.write, nullptr) << row.shown;
     EXPECT_NE(row.lines.readerLocation, 0) << row.shown;
-    if (row.writtenBack) EXPECT_NE(row.lines.writerLocation, 0) << row.shown;
+    if (row.writtenBack) {
+      EXPECT_NE(row.lines.writerLocation, 0) << row.shown;
+    }
     for (const DropLine& line : row.lines.table) {
       EXPECT_NE(line.codec.read, nullptr) << row.shown << " line " << line.line;
-      if (row.writtenBack) EXPECT_NE(line.codec.write, nullptr) << row.shown << " line " << line.line;
+      if (row.writtenBack) {
+        EXPECT_NE(line.codec.write, nullptr) << row.shown << " line " << line.line;
+      }
     }
   }
 }

@@ -8,10 +8,10 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/file_display.h"
 #include "jmblin/time_watch.h"
-#include "sauce_bytes.h"
+#include "support/sauce_bytes.h"
 #include "serial/serial.h"
 #include "support/failure.h"
 #include "support/shared_file.h"

@@ -7,7 +7,7 @@
 
 #include "base/door_error.h"
 #include "base/door_state.h"
-#include "case_names.h"
+#include "support/case_names.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
 #include "getsys/gtuser_bbs_parts.h"

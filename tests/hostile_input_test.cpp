@@ -15,7 +15,7 @@
 #include "console/screen.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/drop_files.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/file_display.h"
 #include "jmblin/input.h"
 #include "support/failure.h"

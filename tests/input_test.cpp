@@ -11,7 +11,7 @@
 #include "base/door_state.h"
 #include "console/ansi_interpreter.h"
 #include "console/console.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/input.h"
 #include "jmblin/sysop_keys.h"
 #include "serial/serial.h"

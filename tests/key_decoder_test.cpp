@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/keys.h"
 #include "support/test_keys.h"
 

@@ -16,7 +16,7 @@
 #include "base/door_state.h"
 #include "getsys/pcboard_files.h"
 #include "jmblin/door_exit.h"
-#include "pcboard_fixture.h"
+#include "support/pcboard_fixture.h"
 
 namespace door::test {
 namespace {

@@ -21,6 +21,7 @@
 #include "console/scan_codes.h"
 #include "jmblin/input.h"
 #include "nodeconsole/console_dir.h"
+#include "nodeconsole/door_link.h"
 #include "nodeconsole/endpoint_socket.h"
 #include "nodeconsole/node_console.h"
 #include "nodeconsole/protocol.h"
@@ -180,7 +181,8 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
   ds.userName = "DANA WHITFIELD";
   ds.timeLeftAtStart = 60;
   DoorStartedMinutesAgo(0);
-  ds.lastActivity = SteadySeconds() - 12;
+  ds.lastActivity = SteadySeconds();
+  clock().AdvanceSeconds(12);
   ASSERT_TRUE(NodeConsoleOpen(3));
   TestWatcher watcher(SocketPath(3));
   watcher.Hello(Mode::List);
@@ -194,6 +196,26 @@ TEST_F(NodeConsoleTest, AListingGetsTheCallAndTheConnectionEnds) {
   EXPECT_EQ(info->minutesLeft, 60);
   EXPECT_EQ(info->secondsIdle, 12u);
   EXPECT_TRUE(watcher.closedByDoor());
+}
+
+// A door written for older kits stores the second of the day as the
+// caller's activity; on a machine up for days that is long before the door
+// started, and the listing shows no idle time rather than days of it.
+TEST_F(NodeConsoleTest, AListingTakesASecondOfTheDayAsNoIdleTime) {
+  clock().AdvanceSeconds(3 * 86400);
+  ds.nodeNumber = 3;
+  ds.timeLeftAtStart = 60;
+  DoorStartedMinutesAgo(1);
+  ds.lastActivity = SecondsOfDay();
+  ASSERT_TRUE(NodeConsoleOpen(3));
+  TestWatcher watcher(SocketPath(3));
+  watcher.Hello(Mode::List);
+  DoorPass();
+  const std::vector<Message> messages = watcher.Received();
+  ASSERT_EQ(messages.size(), 1u);
+  const auto info = DecodeInfo(messages[0].payload);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->secondsIdle, 0u);
 }
 
 TEST_F(NodeConsoleTest, TheTypistsKeysGoThroughTheInputAndTheSysopKeys) {
@@ -590,6 +612,56 @@ TEST_F(NodeConsoleDirectoryTest, SocketNamesGiveTheirNodes) {
   for (const auto& c : cases) EXPECT_EQ(NodeOfSocketName(c.name), c.node) << c.name;
 }
 
+// A socket bound at path, listening (its descriptor returned) or, as one
+// whose door was killed, closed (-1).
+int BoundSocket(const std::string& path, bool listening) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  if (listening) {
+    EXPECT_EQ(listen(fd, 4), 0) << path;
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+// Killed second doors leave their companions behind; the node's next door
+// removes its own node's dead ones and nothing else.
+TEST_F(NodeConsoleDirectoryTest, ADoorRemovesItsNodesDeadCompanionsOnly) {
+  const std::string base = dir().string();
+  const int live = BoundSocket(NodeSocketPath(base, 5, 4101), true);
+  BoundSocket(NodeSocketPath(base, 5, 4102), false);
+  BoundSocket(NodeSocketPath(base, 6, 4103), false);
+  BoundSocket(base + "/node5.sock~", false);
+  WriteFile("node5-4104.sock", "not a socket");
+  // A link by a companion's name to a dead socket elsewhere: not a socket.
+  mkdir((base + "/elsewhere").c_str(), 0700);
+  BoundSocket(base + "/elsewhere/dead.sock", false);
+  symlink((base + "/elsewhere/dead.sock").c_str(), NodeSocketPath(base, 5, 4105).c_str());
+
+  std::string problem;
+  EndpointSocket endpoint = EndpointSocket::Listen(base, 5, problem);
+  ASSERT_GE(endpoint.fd(), 0) << problem;
+  EXPECT_EQ(endpoint.path(), NodeSocketPath(base, 5));
+  EXPECT_FALSE(std::filesystem::exists(NodeSocketPath(base, 5, 4102)));
+  for (const std::string& kept :
+       {NodeSocketPath(base, 5, 4101), NodeSocketPath(base, 6, 4103), base + "/node5.sock~",
+        NodeSocketPath(base, 5, 4104), NodeSocketPath(base, 5, 4105), base + "/elsewhere/dead.sock"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(kept))) << kept;
+  EXPECT_EQ(ReadFile("node5-4104.sock"), "not a socket");
+  // A watcher that read the directory before the removal passes over the
+  // socket quietly, as it does a dead one.
+  for (const std::string& gone : {NodeSocketPath(base, 5, 4102), NodeSocketPath(base, 6, 4103)}) {
+    bool stale = false;
+    EXPECT_FALSE(DoorLink::Connect(gone, geteuid(), problem, stale).has_value()) << gone;
+    EXPECT_TRUE(stale) << gone << ": " << problem;
+  }
+  close(live);
+}
+
 TEST_F(NodeConsoleDirectoryTest, AStaleSocketIsReplacedALiveOneGetsACompanionAFileIsLeftAlone) {
   const std::string base = dir().string();
   std::string problem;
@@ -622,6 +694,34 @@ TEST_F(NodeConsoleDirectoryTest, AStaleSocketIsReplacedALiveOneGetsACompanionAFi
   EndpointSocket onFile = EndpointSocket::Listen(base, 3, problem);
   EXPECT_LT(onFile.fd(), 0);
   EXPECT_EQ(ReadFile("node3.sock"), "mine");
+}
+
+// Two doors on one node, one of them too busy to take a connection: its
+// line in the listing names its socket, so the sysop knows which one it is.
+TEST_F(NodeConsoleDirectoryTest, ABusyDoorsLineInTheListingNamesItsSocket) {
+  const std::string base = dir().string() + "/consoles";
+  ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+  const std::string path = NodeSocketPath(base, 5, 4242);
+  const int busy = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(busy, 0), 0);
+  // Connections nobody accepts fill its queue, as a door held in a shell.
+  std::vector<int> waiting;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    waiting.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  std::string out, err;
+  ListNodes({{base, true}}, out, err);
+  EXPECT_NE(out.find("busy"), std::string::npos) << out;
+  EXPECT_NE(out.find(path), std::string::npos) << out;
+  for (int fd : waiting) close(fd);
+  close(busy);
 }
 
 }  // namespace

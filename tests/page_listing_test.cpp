@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kivo/slideshow.h"
-#include "sauce_bytes.h"
+#include "support/sauce_bytes.h"
 #include "support/door_test.h"
 
 namespace door::test {

@@ -10,7 +10,7 @@
 
 #include "base/door_state.h"
 #include "kivo/slideshow.h"
-#include "kivo_caller.h"
+#include "support/kivo_caller.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
 

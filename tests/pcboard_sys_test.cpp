@@ -12,12 +12,12 @@
 #include <string>
 
 #include "base/door_state.h"
-#include "case_names.h"
+#include "support/case_names.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/pcboard_files.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "pcboard_fixture.h"
+#include "support/pcboard_fixture.h"
 #include "putsys/drop_writers.h"
 #include "support/command_tail.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/door_state.h"
 #include "console/console.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/prompts.h"
 #include "serial/serial.h"
 

@@ -382,6 +382,40 @@ TEST_F(RecordFileTest, EntryCutShortByAFullDiskLeavesTheLogAsItWas) {
   }
 }
 
+// A users file or caller log the door cannot write is named in the error
+// file with the system's reason, like a drop file it cannot open (the
+// file-size limit stands in for a full disk).
+TEST_F(RecordFileTest, WriteFailuresNameTheFileAndTheReason) {
+  WriteFile("users", std::string(400, 'u'));
+  WriteFile("caller", "");
+  struct Case {
+    const char* name;
+    void (*write)();
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"record past the limit",
+       [] { WriteRecordLocked("users", 3, std::vector<uint8_t>(400, 'x')); },
+       "users: File too large"},
+      {"entry past the limit", [] { AppendRecordsLocked("caller", 64, LogRecords('n', 1)); },
+       "caller: No space left on device"},
+      {"record 0", [] { WriteRecordLocked("users", 0, std::vector<uint8_t>(400, 'x')); },
+       "users: record 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{100, 100};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(2);
+      const DoorFailure failure = FailureOf(c.write);
+      _exit(failure.detail == c.detail ? 0 : 3);
+    }
+    EXPECT_EQ(ExitCodeOf(pid), 0);
+  }
+}
+
 // Two nodes logging calls off at once: no record lost, and each node's four
 // records stay together.
 TEST_F(RecordFileTest, TwoNodesAppendToOneLogAtOnce) {

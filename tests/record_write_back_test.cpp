@@ -13,7 +13,7 @@
 
 #include "base/door_state.h"
 #include "getsys/pcboard_files.h"
-#include "pcboard_fixture.h"
+#include "support/pcboard_fixture.h"
 #include "putsys/drop_writers.h"
 #include "support/error_numbers.h"
 

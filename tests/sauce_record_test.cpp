@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "case_names.h"
-#include "sauce_bytes.h"
+#include "support/case_names.h"
+#include "support/sauce_bytes.h"
 
 namespace door::test {
 namespace {

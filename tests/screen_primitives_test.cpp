@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "clreol/clear_to_eol.h"
 #include "console/console.h"
 #include "display/color_print.h"

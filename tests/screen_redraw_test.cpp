@@ -10,7 +10,7 @@
 #include "console/ansi_interpreter.h"
 #include "console/console.h"
 #include "console/screen.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/screen_redraw.h"
 #include "scrsave/screen_save.h"
 

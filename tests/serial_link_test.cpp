@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "serial/serial.h"
 #include "support/door_test.h"
 

@@ -19,7 +19,7 @@
 #include "jmblin/door_init.h"
 #include "base/door_state.h"
 #include "display/status_line.h"
-#include "line_file_test.h"
+#include "support/line_file_test.h"
 #include "putsys/drop_writers.h"
 #include "serial/serial.h"
 #include "support/command_tail.h"

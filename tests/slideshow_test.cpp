@@ -11,7 +11,7 @@
 #include "base/door_state.h"
 #include "jmblin/door_init.h"
 #include "kivo/slideshow.h"
-#include "kivo_caller.h"
+#include "support/kivo_caller.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"
 #include "support/files.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/console.h"
 #include "display/status_line.h"
 #include "support/door_test.h"

@@ -16,7 +16,7 @@
 #include "console/scan_codes.h"
 #include "display/color_print.h"
 #include "display/status_line.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/input.h"
 #include "jmblin/sysop_keys.h"
 #include "jmblin/time_watch.h"

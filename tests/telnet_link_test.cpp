@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "loopback_socket.h"
+#include "support/loopback_socket.h"
 #include "serial/serial.h"
 #include "support/door_test.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/door_state.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/terminal_detect.h"
 #include "serial/serial.h"
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <thread>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "serial/serial.h"
 #include "support/clock.h"
 #include "support/door_test.h"

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "base/door_state.h"
-#include "case_names.h"
+#include "support/case_names.h"
 #include "console/console.h"
 #include "jmblin/time_watch.h"
+#include "kivo/timing.h"
 #include "serial/serial.h"
 #include "support/door_test.h"
 #include "support/dos_services.h"
@@ -146,6 +147,54 @@ TEST_F(TimeWatchTest, UnsetActivityStampIsTakenAsNow) {
   EXPECT_EQ(Check(), -1);
 
   EXPECT_EQ(ds.lastActivity, SteadySeconds());
+}
+
+struct ForeignStamp {
+  const char* name;
+  int64_t uptimeSeconds;  // how long the machine has been up when the door starts
+};
+
+void PrintTo(const ForeignStamp& c, std::ostream* os) { *os << c.name; }
+
+class ForeignStampTest : public TimeWatchTest,
+                         public ::testing::WithParamInterface<ForeignStamp> {};
+
+// A door written for older kits stores the second of the day as the
+// caller's activity. Whether that lies ahead of the steady clock (a machine
+// up for less than the time of day) or before the door's start (a machine up
+// for days), it is no idle time: the call goes on, and the limit counts from
+// the check that found it.
+TEST_P(ForeignStampTest, ASecondOfTheDayIsNoIdleTime) {
+  clock().AdvanceSeconds(GetParam().uptimeSeconds - ManualClock::kSteadyStartMs / 1000);
+  Caller();
+  DoorStartedMinutesAgo(5);
+  clock().AdvanceSeconds(30);
+  ds.lastActivity = SecondsOfDay();
+
+  EXPECT_EQ(Check(), -1);
+  EXPECT_EQ(ds.lastActivity, SteadySeconds());
+  clock().AdvanceSeconds(180);
+  EXPECT_EQ(Check(), -1);
+  clock().AdvanceSeconds(1);
+  EXPECT_EQ(Check(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, ForeignStampTest,
+                         ::testing::Values(ForeignStamp{"AheadOfTheClock", 2 * 3600},
+                                           ForeignStamp{"BeforeTheDoorStarted", 3 * 86400}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A door that marks the caller active the kit's way puts the idle time back
+// to 0: the limit counts from that moment.
+TEST_F(TimeWatchTest, NoteCallerActivityStartsTheIdleTimeAgain) {
+  Caller();
+  IdleFor(170);
+  NoteCallerActivity();
+
+  clock().AdvanceSeconds(180);
+  EXPECT_EQ(Check(), -1);
+  clock().AdvanceSeconds(1);
+  EXPECT_EQ(Check(), 0);
 }
 
 TEST_F(TimeWatchTest, IdleTimeRunsOnAcrossMidnight) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/door_state.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/top_ten.h"
 #include "serial/serial.h"
 

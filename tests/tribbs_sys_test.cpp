@@ -16,7 +16,7 @@
 #include "getsys/tribbs_sys_table.h"
 #include "jmblin/door_exit.h"
 #include "jmblin/door_init.h"
-#include "line_file_test.h"
+#include "support/line_file_test.h"
 #include "putsys/drop_writers.h"
 #include "support/command_tail.h"
 #include "support/door_test.h"

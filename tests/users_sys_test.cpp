@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/door_state.h"
-#include "case_names.h"
+#include "support/case_names.h"
 #include "dropfile/drop_registry.h"
 #include "getsys/pcboard_files.h"
-#include "pcboard_fixture.h"
+#include "support/pcboard_fixture.h"
 #include "putsys/drop_writers.h"
 
 namespace door::test {

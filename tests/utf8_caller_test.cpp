@@ -18,7 +18,7 @@
 #include "console/scan_codes.h"
 #include "display/color_print.h"
 #include "display/screen_ops.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/input.h"
 #include "serial/serial.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/door_state.h"
 #include "display/color_print.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "jmblin/terminal_detect.h"
 #include "jmblin/utf8_probe.h"
 #include "serial/serial.h"

@@ -9,7 +9,8 @@
 //   kivo/input.h       GetInput, FlushInput, PressEnter, MorePrompt, KeyCode
 //   kivo/files.h       ShowRawFile, ShowFile, TopTenList, FileExists, the
 //                      files shared between nodes
-//   kivo/timing.h      Delay, the clock, MinutesLeft, StatusLine
+//   kivo/timing.h      Delay, the clock, MinutesLeft, NoteCallerActivity,
+//                      StatusLine
 //
 // The door's tests include kivo/testing.h as well (KivoDoor::testing).
 #pragma once

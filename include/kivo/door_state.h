@@ -5,7 +5,8 @@
 // A door reads it through `door::ds` after start-up (ds.userName,
 // ds.timeLeft, ds.ansiDetected, ...). It writes only its identity (through
 // RunDoorProgram) and the few switches documented as its own:
-// exitOnCarrierLoss, cursorKeyMode, allowHighAscii, logOffRequested.
+// exitOnCarrierLoss, cursorKeyMode, allowHighAscii, logOffRequested. The
+// caller's activity stamp is set through NoteCallerActivity (kivo/timing.h).
 //
 // Flags that travel in drop files and the terminal flags hold -1 (true) and
 // 0 (false): ansiDetected, colorMode, screenDisplay, printerOn, pageBell,
@@ -110,7 +111,10 @@ struct DoorState {
   // The steady clock's reading (ms) when the wall clock's minute
   // doorStartMinute began: the door's minutes are counted from it.
   int64_t doorStartSteadyMs = 0;
-  int32_t lastActivity = 0;  // second of the steady clock (SteadySeconds)
+  // The caller's last activity, in seconds of the framework's steady clock
+  // (not a time of day): read it, but mark activity with
+  // NoteCallerActivity() (kivo/timing.h); never store SecondsOfDay() here.
+  int32_t lastActivity = 0;
   int16_t nowMinute = 0;
   int16_t minutesInDoor = 0;
   int16_t timeAdjust = 0;

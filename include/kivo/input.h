@@ -20,7 +20,10 @@ namespace door {
 // black, the prompt at the tracked position.
 struct InputOptions {
   int16_t maxLen = 80;  // longest answer; 0 or less for no limit
-  int32_t timeout = 0;  // seconds; 0 waits for ever
+  // Seconds until GetInput gives up with "-1"; 0 for no time-out of its own.
+  // The door's inactivity limit (DoorIdentity) still ends the call when the
+  // caller stays idle that long, so a time-out above the limit never comes.
+  int32_t timeout = 0;
   int16_t echoFg = 15;
   int16_t echoBg = 0;
   bool autoReturn = false;  // the answer ends when maxLen characters are typed

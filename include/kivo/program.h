@@ -17,7 +17,10 @@ namespace door {
 struct DoorIdentity {
   std::string name;       // "BBS Kivo": the goodbye line, the status line
   std::string shortName;  // "KIVO": the top-ten pointer file <shortName>.BUL
-  std::string version;    // shown after the name on the status line
+  // "v1.0": --version prints it after the command's name; the status line
+  // joins it to the name as it stands ("Hello Door" and "v1.0" show
+  // "Hello Doorv1.0"; " 1.0" with a leading blank shows "Hello Door 1.0").
+  std::string version;
   // Seconds a caller may stay idle at a prompt; below 60 means 300.
   int16_t inactivityLimit = 180;
   // The command's name in --help and --version (default: shortName in

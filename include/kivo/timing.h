@@ -23,6 +23,16 @@ std::string DateText();
 // below 0. The framework ends the call itself when less than 2 are left.
 int16_t MinutesLeft();
 
+// Marks the caller active now: the inactivity limit (DoorIdentity) counts
+// from here, and the node console shows the caller idle from here. The kit
+// marks every key the caller or the sysop types and the start of every
+// GetInput itself; a door calls this when the caller was active in a way the
+// kit does not see. It is the one way to set ds.lastActivity, which holds
+// seconds of the steady clock: a time of day (SecondsOfDay) stored there is
+// not when the caller was active. The kit takes a value its clock cannot
+// have given as now, but it cannot tell every time of day from its own.
+void NoteCallerActivity();
+
 // Redraws the sysop's two status rows (24 and 25 of the local screen) with
 // the time accounting brought up to date. The framework does it every 30
 // seconds while it waits; a door calls it after changing what they show.

@@ -232,6 +232,37 @@ def start_board_command(command, cwd, caller, env=None, stderr_path=None, pass_f
     return proc
 
 
+def end_call(proc, caller, work):
+    """The end of every call's test, whichever way it ended: the door killed
+    when it still runs, the caller's ends closed, the work directory
+    removed."""
+    if proc is not None and proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    caller.close()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def call_until_quit(kivo, door_dir, config, work):
+    """Starts a board's call on a pty and has the caller quit at the title;
+    returns the door process, which is now ending (and writing the drop file
+    back), and the caller."""
+    caller = PtyCaller(raw=False)
+    proc = start_board_door(kivo, door_dir, [config, "/FD"], caller,
+                            stderr_path=os.path.join(work, "stderr.txt"))
+    try:
+        caller.expect(PROBE, proc=proc)
+        caller.send(PROBE_ANSWER)
+        caller.expect(b"Quit to Harbour Lights", proc=proc)
+        caller.press(b"q", proc=proc)
+    except BaseException:
+        proc.kill()
+        proc.wait()
+        caller.close()
+        raise
+    return proc, caller
+
+
 def check_board_door(proc):
     """Once the door has started: it leads its own session."""
     check(os.getsid(proc.pid) == proc.pid, "the door does not lead its own session")

@@ -10,7 +10,6 @@ before the door returns."""
 import concurrent.futures
 import os
 import re
-import shutil
 import sys
 
 import door_harness as h
@@ -62,11 +61,7 @@ def one_mistake(kivo, demo_dir, name, line1, pcbdir, detail):
                              r"AT \d\d:\d\d:\d\d: " + re.escape(want), line) is not None,
                 f"{name}: error line {line!r}, wanted it to end {want!r}")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 def test(kivo, demo_dir):

@@ -56,11 +56,7 @@ def test(kivo, demo_dir):
         left = [n for n in os.listdir(door_dir) if n.startswith(".") and n != ".gitignore"]
         h.check(not left, f"left beside door.sys: {left}")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

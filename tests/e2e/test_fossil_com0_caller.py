@@ -3,7 +3,6 @@ the pty it starts the door with (/FD): the call is a remote one, the caller
 gets the title and leaves with Q, and door.sys is written back."""
 
 import os
-import shutil
 import sys
 
 import door_harness as h
@@ -35,11 +34,7 @@ def test(kivo, demo_dir):
         h.check(len(written) == 52, f"door.sys written back with {len(written)} lines")
         h.check(written[0] == b"COM0:", f"door.sys line 1 {written[0]!r}")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

@@ -110,24 +110,6 @@ def state_of(node, files, reference):
     return tuple(state)
 
 
-def call_until_quit(kivo, node, work):
-    """Starts a call and has the caller quit at the title; returns the door
-    process, which is now ending (and writing its records back)."""
-    caller = h.PtyCaller(raw=False)
-    proc = h.start_board_door(kivo, node.door_dir, ["pcb.cfg", "/FD"], caller,
-                              stderr_path=os.path.join(work, "stderr.txt"))
-    try:
-        caller.expect(h.PROBE, proc=proc)
-        caller.send(h.PROBE_ANSWER)
-        caller.expect(b"Quit to Harbour Lights", proc=proc)
-        caller.press(b"q", proc=proc)
-    except BaseException:
-        proc.kill()
-        proc.wait()
-        caller.close()
-        raise
-    return proc, caller
-
 
 def kills_in(kivo, node, work, reference, span, worker):
     """KILLS / WORKERS calls on the worker's node, each killed a random time
@@ -136,7 +118,7 @@ def kills_in(kivo, node, work, reference, span, worker):
     counts = collections.Counter()
     for kill in range(worker, KILLS, WORKERS):
         node.lay_out()
-        proc, caller = call_until_quit(kivo, node, work)
+        proc, caller = h.call_until_quit(kivo, node.door_dir, "pcb.cfg", work)
         time.sleep(rng.uniform(0, span))
         proc.send_signal(signal.SIGKILL)
         proc.wait()
@@ -160,7 +142,7 @@ def test(kivo, demo_dir):
         # One call that ends normally: the door's records, and how long it
         # takes from the caller's Q to its exit.
         node.lay_out()
-        proc, caller = call_until_quit(kivo, node, work)
+        proc, caller = h.call_until_quit(kivo, node.door_dir, "pcb.cfg", work)
         started = time.monotonic()
         h.check(h.wait_exit(proc) == 0, "the reference call failed")
         span = time.monotonic() - started

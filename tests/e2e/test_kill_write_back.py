@@ -28,24 +28,6 @@ def board_content(door_dir):
     return b"\n".join(lines) + b"\n"
 
 
-def call_until_quit(kivo, door_dir, work):
-    """Starts a call and has the caller quit at the title; returns the door
-    process, which is now ending (and writing the drop file back)."""
-    caller = h.PtyCaller(raw=False)
-    proc = h.start_board_door(kivo, door_dir, ["kivo.cfg", "/FD"], caller,
-                              stderr_path=os.path.join(work, "stderr.txt"))
-    try:
-        caller.expect(h.PROBE, proc=proc)
-        caller.send(h.PROBE_ANSWER)
-        caller.expect(b"Quit to Harbour Lights", proc=proc)
-        caller.press(b"q", proc=proc)
-    except BaseException:
-        proc.kill()
-        proc.wait()
-        caller.close()
-        raise
-    return proc, caller
-
 
 def is_written_back(data, reference):
     """The door's whole write-back: the reference's lines, but the time left
@@ -68,7 +50,7 @@ def kills_in(kivo, door_dir, work, board, reference, span, worker):
     for kill in range(worker, KILLS, WORKERS):
         with open(path, "wb") as f:
             f.write(board)
-        proc, caller = call_until_quit(kivo, door_dir, work)
+        proc, caller = h.call_until_quit(kivo, door_dir, "kivo.cfg", work)
         time.sleep(rng.uniform(0, span))
         proc.send_signal(signal.SIGKILL)
         proc.wait()
@@ -98,7 +80,7 @@ def test(kivo, demo_dir):
         # long the door takes from the caller's Q to its exit.
         with open(path, "wb") as f:
             f.write(board)
-        proc, caller = call_until_quit(kivo, door_dir, work)
+        proc, caller = h.call_until_quit(kivo, door_dir, "kivo.cfg", work)
         started = time.monotonic()
         h.check(h.wait_exit(proc) == 0, "the reference call failed")
         span = time.monotonic() - started

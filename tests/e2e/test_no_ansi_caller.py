@@ -2,7 +2,6 @@
 that the door needs ANSI and returned to the BBS normally."""
 
 import os
-import shutil
 import sys
 import time
 
@@ -37,11 +36,7 @@ def test(kivo, demo_dir):
         door_sys = h.drop_file_lines(os.path.join(door_dir, "DOOR.SYS"))
         h.check(len(door_sys) == 52, f"DOOR.SYS written back with {len(door_sys)} lines")
     finally:
-        if proc and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

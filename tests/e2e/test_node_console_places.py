@@ -18,8 +18,11 @@ import door_harness as h
 import node_console as n
 import tmux_session as t
 
-# A node number no other run uses, so that the doors found are these.
-NODE = 4243
+# A node number of this run's own, from its pid: runs of the suite at once
+# share /tmp/kivo-UID, and another run's door on the same node would be
+# found beside these. Four digits, as the listing's node column has, and
+# above the fixed numbers other tests use (4242 among them).
+NODE = 5000 + os.getpid() % 4999
 
 
 def title_shown(rows):

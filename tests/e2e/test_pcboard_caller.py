@@ -6,7 +6,6 @@ caller's users-file record and pcboard.sys are checked field by field, and
 every byte the door does not own is as the board wrote it."""
 
 import os
-import shutil
 import sys
 
 import door_harness as h
@@ -96,11 +95,7 @@ def test(kivo, demo_dir):
         h.check(not os.path.exists(os.path.join(work, "bbs", "main", "CALLER3")),
                 "a caller-log entry without a log-off")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

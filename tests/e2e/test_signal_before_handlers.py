@@ -148,7 +148,8 @@ def one_call(kivo, demo_dir, number):
         drop_path = h.write_board_drop_file(door_dir)
         with open(drop_path, "rb") as f:
             board_file = f.read()
-        command = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=rt_sigaction",
+        trace = os.path.join(work, "strace.txt")
+        command = ["strace", "-qq", "-o", trace, "-e", "trace=rt_sigaction",
                    "-e", f"inject=rt_sigaction:delay_enter={HOLD_US}:when=1",
                    kivo, "kivo.cfg", "/FD"]
         proc = h.start_board_command(command, door_dir, caller,
@@ -170,12 +171,16 @@ def one_call(kivo, demo_dir, number):
         lines = h.drop_file_lines(drop_path)
         h.check(len(lines) == 52, f"door.sys written back with {len(lines)} lines")
         h.check(lines[9] == b"DANA WHITFIELD", f"door.sys line 10 {lines[9]!r}")
+    except Missed as missed:
+        # Whether strace held the call at all: its log's first line ends in
+        # "(DELAYED)" when it did.
+        proc.kill()
+        proc.wait()
+        with open(trace, errors="replace") as f:
+            first = f.readline().strip()
+        raise Missed(f"{missed}; strace: {first or 'no rt_sigaction'}") from None
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@ reads the pages and quits, DOOR32.SYS is left as the board wrote it, and the
 socket is still the board's after the door has ended."""
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -94,11 +93,7 @@ def test(kivo, demo_dir):
         caller.board.sendall(b"Back at the board.")
         caller.expect(b"Back at the board.")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@ quiet shutdown, door.sys written back, exit code 0) at once, not after the
 door has waited out a stalled send."""
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -50,11 +49,7 @@ def test(kivo, demo_dir):
             with open(log, "rb") as f:
                 h.check(b"read to screen" not in f.read(), "a lost call reached the reader log")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@ written back, no error. The pty is cooked and the door's controlling
 terminal, as a board hands it over in FOSSIL mode."""
 
 import os
-import shutil
 import sys
 import time
 
@@ -68,11 +67,7 @@ def test(kivo, demo_dir):
         h.check(not os.path.exists(os.path.join(door_dir, "JMBLIN.ERR")), "an error was reported")
         print(f"memory at the title {at_title} kB, peak while stalled {peak} kB")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

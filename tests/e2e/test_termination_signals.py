@@ -7,7 +7,6 @@ mode it is the door's controlling terminal."""
 
 import concurrent.futures
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -75,11 +74,7 @@ def one_call(kivo, demo_dir, mode, where, name, signals):
         h.check(after[1] == before[1],
                 f"{label}: file status flags {after[1]:#o} not as before {before[1]:#o}")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 def test(kivo, demo_dir):

@@ -4,7 +4,6 @@ Unicode forms, every clear screen homes the cursor, and not one byte of the
 upper half of CP437 reaches the caller untranslated."""
 
 import os
-import shutil
 import sys
 
 import door_harness as h
@@ -48,11 +47,7 @@ def test(kivo, demo_dir):
         except UnicodeDecodeError as e:
             raise h.Failure(f"the caller received bytes that are not UTF-8: {e}")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 if __name__ == "__main__":

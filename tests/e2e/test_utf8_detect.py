@@ -5,7 +5,6 @@ UTF-8; one that answers as a CP437 one (two columns) gets the door's bytes
 as they are. Either way the probe character is erased before the title."""
 
 import os
-import shutil
 import sys
 
 import door_harness as h
@@ -41,11 +40,7 @@ def call(kivo, demo_dir, second_column):
             h.check(b"\xcd" * 28 in caller.received, "a CP437 terminal did not get CP437")
         return between
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        shutil.rmtree(work, ignore_errors=True)
+        h.end_call(proc, caller, work)
 
 
 def test(kivo, demo_dir):

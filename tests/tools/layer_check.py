@@ -4,9 +4,9 @@ from a library that its folder's library does not name in CMakeLists.txt,
 and when one of the door kit's public headers (include/kivo/) includes
 anything but the standard library and the other public headers.
 
-The layers, lowest first, are the README's layout table; a folder may include
-its own headers and those of lower layers only. Folders on one level (clreol,
-lines and nodeconsole) do not include each other.
+The layers, lowest first, are the layer table of ARCHITECTURE.md; a folder
+may include its own headers and those of lower layers only. Folders on one
+level (clreol, lines and nodeconsole) do not include each other.
 
 usage: layer_check.py <source root>
 """
@@ -15,27 +15,28 @@ import pathlib
 import re
 import sys
 
-# folder -> level; the tests sit on top and may use anything, the fuzz
-# targets and the benchmarks above them use the test doubles too.
+# folder -> layer, numbered as the layer table numbers them (1 lowest);
+# the tests sit on top and may use anything, the fuzz targets and the
+# benchmarks above them use the test doubles too.
 LEVELS = {
-    "console": 0,
-    "support": 1,
-    "scrsave": 1,
-    "serial": 2,
-    "base": 3,
-    "getsys": 4,
-    "putsys": 5,
-    "dropfile": 6,
-    "display": 7,
-    "clreol": 8,
-    "lines": 8,
-    "nodeconsole": 8,
-    "jmblin": 9,
-    "kivo": 10,
-    "tests": 11,
-    "bench": 12,  # uses the test doubles of tests/support/
-    "fuzz": 12,  # the same
-    "doortest": 12,  # the installed test kit, over the test doubles
+    "console": 1,
+    "support": 2,
+    "scrsave": 2,
+    "serial": 3,
+    "base": 4,
+    "getsys": 5,
+    "putsys": 6,
+    "dropfile": 7,
+    "display": 8,
+    "clreol": 9,
+    "lines": 9,
+    "nodeconsole": 9,
+    "jmblin": 10,
+    "kivo": 11,
+    "tests": 12,
+    "bench": 13,  # uses the test doubles of tests/support/
+    "fuzz": 13,  # the same
+    "doortest": 13,  # the installed test kit, over the test doubles
 }
 
 # The folder whose library is built under another name.
