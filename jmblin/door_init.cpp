@@ -225,6 +225,9 @@ void RunReader(const DropFormat& format, const ConfigLines& config) {
   EndWithoutShutdown();
 }
 
+// Start-up found that the node's console endpoint is to be set up.
+bool nodeConsoleDue = false;
+
 // The socket the command line names, for a notice before start-up opens it.
 int32_t noticeSocket = -1;
 
@@ -280,8 +283,15 @@ void DecideLocalMode(const CallerOptions& options) {
 
 }  // namespace
 
+void OpenNodeConsoleWhenDue() {
+  if (!nodeConsoleDue) return;
+  nodeConsoleDue = false;
+  NodeConsoleOpen(ds.nodeNumber);
+}
+
 void DoorInit() {
   TrapScope scope(loc::kDoorInit);
+  nodeConsoleDue = false;
   CheckDosVersion();
   CarrierStepBoundary();
 
@@ -348,9 +358,11 @@ void DoorInit() {
   CarrierStepBoundary();
 
   // A door without a local view can be watched from another terminal: the
-  // node's console endpoint, once the node number is known.
-  if (!ConsoleHasView()) NodeConsoleOpen(ds.nodeNumber);
-  CarrierStepBoundary();
+  // node's console endpoint, once the node number is known. It is set up
+  // once the first byte is on its way to the caller (OpenNodeConsoleWhenDue):
+  // a watcher has nothing to see before it, and the caller's first byte need
+  // not wait for the dozen system calls of the set-up.
+  nodeConsoleDue = !ConsoleHasView();
 
   SetNoticeLinkOpener(nullptr);
   if (ds.localMode == 1) return;

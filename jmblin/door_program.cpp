@@ -107,6 +107,7 @@ void RunCall(const DoorIdentity& identity, const DoorBody& body) {
   DoorInit();
   CarrierStepBoundary();
   DetectTerminal();
+  OpenNodeConsoleWhenDue();
   TrapScope app(loc::kNone);
   CarrierStepBoundary();
   body();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/door_state.h"
+#include "jmblin/door_init.h"
 #include "jmblin/utf8_probe.h"
 #include "serial/serial.h"
 #include "support/dos_services.h"
@@ -29,6 +30,7 @@ void ProbeRip() {
   SerialPurge();
   ds.ripReply.clear();
   SerialSend(std::string(kEsc) + "[!");
+  OpenNodeConsoleWhenDue();
   Delay(1);
   for (int n = 0; n < kMaxAnswerBytes && SerialWaiting() != 0; ++n)
     ds.ripReply += static_cast<char>(SerialRead());
@@ -39,6 +41,7 @@ void ProbeRip() {
 bool ProbeAnsi() {
   SerialPurge();
   SerialSend(std::string(kEsc) + "[6n");
+  OpenNodeConsoleWhenDue();
   Delay(2);
   for (int n = 0; n < kMaxAnswerBytes && SerialWaiting() != 0; ++n)
     if (SerialRead() == '[') return true;

@@ -2,8 +2,10 @@
 byte the caller gets, when a board starts it in FOSSIL mode (its own
 session, the caller's pty as controlling terminal, a lower-case LF-only
 door.sys): the drop file is opened once, checked and read through that one
-descriptor, and no help text is made (no look for the manual page). The door
-runs under strace; the calls are counted, not timed."""
+descriptor, no help text is made (no look for the manual page), and the
+node's console endpoint is set up only once the probe is on its way, yet
+during the call all the same. The door runs under strace; the calls are
+counted, not timed."""
 
 import os
 import re
@@ -48,15 +50,20 @@ def calls_before_probe(kivo, demo_dir):
     door_calls = calls[next(i for i, c in enumerate(calls) if c.startswith("execve(") and "kivo" in c):]
     probe = next((i for i, c in enumerate(door_calls) if c.startswith(PROBE_WRITE)), None)
     h.check(probe is not None, "no probe written to the caller")
-    return door_calls[:probe]
+    return door_calls[:probe], door_calls[probe:]
 
 
 def test(kivo, demo_dir):
-    before = calls_before_probe(kivo, demo_dir)
+    before, after = calls_before_probe(kivo, demo_dir)
     opens = [c for c in before if re.match(r'open(at)?\(.*"door\.sys"', c)]
     h.check(len(opens) == 1, f"the drop file opened {len(opens)} times before the probe: {opens}")
     manual = [c for c in before if "kivo.1" in c]
     h.check(not manual, f"start-up looks for the manual page: {manual[:2]}")
+    endpoint = re.compile(r'(bind|listen)\(')
+    early = [c for c in before if endpoint.match(c)]
+    h.check(not early, f"the node console endpoint set up before the probe: {early}")
+    h.check(any(re.match(r'bind\(.*node1[^"]*\.sock', c) for c in after),
+            "the node console endpoint never set up after the probe")
 
 
 def main():
