@@ -32,28 +32,38 @@ else()
   endif()
 endif()
 
-# Linked as a static PIE where the toolchain can: its start files let the
-# unwinder find a frame through the binary-searchable table of the
-# PT_GNU_EH_FRAME header. Those of a plain static binary register the
-# frames instead, and the first exception (the one that ends every call)
-# would sort all the program's unwind entries first: about 11 million
-# instructions of a call's 13. The relocations the static PIE applies to
-# itself at its start are packed (DT_RELR), so that start reads and writes
-# as few pages as the plain static binary's.
+# The first exception (the one that ends every call) must not sort the
+# program's unwind entries: about 11 million instructions of a call's 13.
+# The start files of a plain static link register those entries, and the
+# unwinder sorts them all before its first search. Linked with the start
+# files of a dynamic one (static_door.specs) and a PT_GNU_EH_FRAME header,
+# the static binary registers nothing and the unwinder binary-searches the
+# header's table instead. A static PIE finds its frames the same way, but it
+# writes the relocations it applies to itself at its start into pages that
+# then stay private to each node (about 40 kB a node) and it maps more of
+# itself over a call; it is the fall-back where the first form does not
+# link or does not catch an exception. Each form is tried by building and
+# running a program that throws and catches.
 set(door_static_link -static)
 if(door_static_reason STREQUAL "")
-  foreach(candidate "-static-pie;-Wl,-z,pack-relative-relocs" "-static-pie")
-    string(MAKE_C_IDENTIFIER "DOOR_CAN_LINK_${candidate}" door_check)
+  include(CheckCXXSourceRuns)
+  set(door_specs "${CMAKE_CURRENT_LIST_DIR}/static_door.specs")
+  foreach(candidate "-static;-specs=${door_specs};-Wl,--eh-frame-hdr"
+                    "-static-pie;-Wl,-z,pack-relative-relocs" "-static-pie")
+    string(REPLACE "${door_specs}" "specs" door_check "${candidate}")
+    string(MAKE_C_IDENTIFIER "DOOR_RUNS_LINKED_${door_check}" door_check)
     set(CMAKE_REQUIRED_LINK_OPTIONS ${candidate})
     set(CMAKE_REQUIRED_LIBRARIES ${NCURSESW_LIBRARIES})
-    check_cxx_source_compiles([[
+    check_cxx_source_runs([[
       #include <curses.h>
       #include <stdexcept>
       #include <string>
       int main(int argc, char**) {
-        try { if (argc > 5) throw std::runtime_error("x"); } catch (...) { return 1; }
-        std::string s(argc, 'x');
-        return s.size() > 1 ? !has_colors() : 0;
+        try { if (argc < 5) throw std::runtime_error("x"); } catch (const std::exception&) {
+          std::string s(argc, 'x');
+          return s.size() > 5 ? !has_colors() : 0;
+        }
+        return 1;
       }
     ]] ${door_check})
     unset(CMAKE_REQUIRED_LINK_OPTIONS)

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/door_error.h"
 #include "base/door_state.h"
@@ -10,13 +11,11 @@
 
 namespace door {
 
-void CheckDropFile(const std::string& path, int16_t location) {
-  // A device or FIFO named as the drop file (a symlink to /dev/zero, say)
-  // would never end or never arrive: refused like a file that is missing,
-  // and never opened (opening some devices has effects of its own).
-  std::string problem = RegularFileProblem(path, kMaxDropFileBytes);
-  if (problem.empty() && FileCanOpen(path) != 0) return;
-  if (problem.empty()) problem = PathProblem(ResolvePath(path), 0) + "cannot be opened";
+namespace {
+
+// A drop file that cannot be read: the sysop's screen says so, and the
+// door ends with the reason in the error file.
+[[noreturn]] void DropFileUnusable(std::string problem, int16_t location) {
   if (!ds.dropFilePathContext.empty()) problem += " (" + ds.dropFilePathContext + ")";
   LocalClearScreen();
   LocalBeep();
@@ -25,6 +24,24 @@ void CheckDropFile(const std::string& path, int16_t location) {
   LocalWrite("Error reading System File!!");
   DelayOrKey(4);
   DoorError(ErrorNumber::FileNotFound, location, problem);
+}
+
+}  // namespace
+
+void CheckDropFile(const std::string& path, int16_t location) {
+  // A device or FIFO named as the drop file (a symlink to /dev/zero, say)
+  // would never end or never arrive: refused like a file that is missing,
+  // and never opened (opening some devices has effects of its own).
+  std::string problem = RegularFileProblem(path, kMaxDropFileBytes);
+  if (problem.empty() && FileCanOpen(path) != 0) return;
+  if (problem.empty()) problem = PathProblem(ResolvePath(path), 0) + "cannot be opened";
+  DropFileUnusable(std::move(problem), location);
+}
+
+std::string ReadCheckedDropFile(const std::string& path, int16_t location) {
+  std::string problem;
+  if (auto text = ReadRegularFileIfUsable(path, kMaxDropFileBytes, problem)) return std::move(*text);
+  DropFileUnusable(std::move(problem), location);
 }
 
 }  // namespace door

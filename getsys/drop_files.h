@@ -33,6 +33,10 @@ constexpr int64_t kMaxDropFileBytes = int64_t{1} << 20;
 // (a local key ends the wait) and ends through DoorError with
 // ErrorNumber::FileNotFound at location.
 void CheckDropFile(const std::string& path, int16_t location);
+// The same test and the file's whole text in one look-up of the name and
+// one open, as a line-file reader wants it: the text of a file that passes,
+// the same screen and the same end for one that does not.
+std::string ReadCheckedDropFile(const std::string& path, int16_t location);
 
 // Reads up to count lines of a regular file of at most kMaxDropFileBytes
 // through the file-name layer (CR LF or a lone LF

@@ -31,10 +31,10 @@ std::vector<std::string> WriteTableLines(std::span<const DropLine> table, size_t
 void ReadLineFile(const LineFile& format) {
   TrapScope trap(format.readerLocation);
   if (format.beforeLines != nullptr) format.beforeLines();
-  CheckDropFile(ds.dropFilePath, format.readerLocation);
   size_t present = 0;
-  ReadTableLines(format.table, ReadDropLines(ds.dropFilePath, format.table.size(),
-                                             format.trim == LineTrim::Blanks, &present));
+  ReadTableLines(format.table, DropLinesOfText(ReadCheckedDropFile(ds.dropFilePath, format.readerLocation),
+                                               format.table.size(), format.trim == LineTrim::Blanks,
+                                               &present));
   ds.dropFileLines = static_cast<int16_t>(present);
   if (format.afterLines != nullptr) format.afterLines();
 }

@@ -7,6 +7,7 @@
 #include <kivo/door.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,18 +20,35 @@ namespace door::kivo {
 
 namespace {
 
-// Who the door is; its --help and --version are its own texts.
-const DoorIdentity& Identity() {
-  static const DoorIdentity identity{
+// Who the door is; its --help and --version are its own texts. The help
+// text ends with where the manual is, which takes a look at the running
+// binary and a file test or two: it is made only for --help, not at the
+// start of every call.
+DoorIdentity MakeIdentity(bool withHelp) {
+  return DoorIdentity{
       .name = "BBS Kivo",
       .shortName = "KIVO",
       .version = std::string("v") + kVersion,
       .inactivityLimit = 180,
       .command = "kivo",
-      .helpText = UsageText(),
+      .helpText = withHelp ? UsageText() : std::string(),
       .versionText = std::string("kivo ") + kVersion + '\n',
   };
+}
+
+const DoorIdentity& Identity() {
+  static const DoorIdentity identity = MakeIdentity(false);
   return identity;
+}
+
+// The identity a command line is run with: the one with the help text when
+// the command line is --help alone (the only one the kit answers with it).
+const DoorIdentity& IdentityFor(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    static const DoorIdentity withHelp = MakeIdentity(true);
+    return withHelp;
+  }
+  return Identity();
 }
 
 // A caller whose terminal did not answer the probe is sent back at once.
@@ -118,14 +136,14 @@ int ListPagesToStandardOutput(const std::string& dir) {
 }  // namespace
 
 std::optional<std::string> HelpOrVersionText(int argc, char** argv) {
-  return IdentityHelpOrVersion(argc, argv, Identity());
+  return IdentityHelpOrVersion(argc, argv, IdentityFor(argc, argv));
 }
 
 void SlideShow() { RunCall(Identity(), SlideShowBody); }
 
 int Main(int argc, char** argv) {
   if (const auto dir = PageListingDirectory(argc, argv)) return ListPagesToStandardOutput(*dir);
-  return RunDoorProgram(argc, argv, Identity(), SlideShowBody);
+  return RunDoorProgram(argc, argv, IdentityFor(argc, argv), SlideShowBody);
 }
 
 }  // namespace door::kivo

@@ -1,6 +1,7 @@
 // The lock the door takes on every file it shares with other nodes and with
 // the board's own tools: the users file, PCBOARD.SYS and USERS.SYS, the
-// caller log, the reader log and the error file.
+// caller log, the reader log, the error file, and the files a door shares
+// through the kit (AppendSharedFile, and the lock file of UpdateSharedFile).
 //
 // It is an fcntl byte-range lock of the open file description (OFD): it
 // excludes, and waits for, the fcntl locks that boards and their tools take

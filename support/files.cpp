@@ -260,24 +260,13 @@ std::string RegularFileProblem(std::string_view name, int64_t maxBytes) {
   return {};
 }
 
-std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
-  const std::string path = ResolvePath(name);
-  if (path.empty()) Fail(ErrorNumber::BadFileName, PathProblem(path, 0) + "no file name");
-  int raw = -1;
-  int err = 0;
-  const Bounded kind = OpenBounded(path, maxBytes, raw, err);
-  switch (kind) {
-    case Bounded::Ok:
-      break;
-    case Bounded::CannotOpen:
-      FailForPath(err, path);
-    case Bounded::NotRegular:
-    case Bounded::TooLarge:
-      Fail(ErrorNumber::PathFileAccessError, BoundedProblem(kind, path, err, maxBytes));
-  }
+namespace {
+
+// A bounded regular file opened by OpenBounded, read whole and closed. The
+// file may grow while it is read: one byte past the bound is enough to know
+// it is too large.
+std::string ReadOpenedBounded(int raw, const std::string& path, int64_t maxBytes) {
   Fd fd(raw);
-  // The file may grow while it is read: one byte past the bound is enough
-  // to know it is too large.
   const size_t limit = static_cast<size_t>(maxBytes) + 1;
   std::string data;
   char buf[65536];
@@ -293,6 +282,43 @@ std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
   if (data.size() > static_cast<size_t>(maxBytes))
     Fail(ErrorNumber::PathFileAccessError, BoundedProblem(Bounded::TooLarge, path, 0, maxBytes));
   return data;
+}
+
+}  // namespace
+
+std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) Fail(ErrorNumber::BadFileName, PathProblem(path, 0) + "no file name");
+  int raw = -1;
+  int err = 0;
+  const Bounded kind = OpenBounded(path, maxBytes, raw, err);
+  switch (kind) {
+    case Bounded::Ok:
+      break;
+    case Bounded::CannotOpen:
+      FailForPath(err, path);
+    case Bounded::NotRegular:
+    case Bounded::TooLarge:
+      Fail(ErrorNumber::PathFileAccessError, BoundedProblem(kind, path, err, maxBytes));
+  }
+  return ReadOpenedBounded(raw, path, maxBytes);
+}
+
+std::optional<std::string> ReadRegularFileIfUsable(std::string_view name, int64_t maxBytes,
+                                                   std::string& problem) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) {
+    problem = PathProblem(path, 0) + "no file name";
+    return std::nullopt;
+  }
+  int raw = -1;
+  int err = 0;
+  const Bounded kind = OpenBounded(path, maxBytes, raw, err);
+  if (kind != Bounded::Ok) {
+    problem = BoundedProblem(kind, path, err, maxBytes);
+    return std::nullopt;
+  }
+  return ReadOpenedBounded(raw, path, maxBytes);
 }
 
 std::vector<std::string> SplitLines(std::string_view text, size_t maxLines) {

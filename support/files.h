@@ -49,6 +49,13 @@ std::string RegularFileProblem(std::string_view name, int64_t maxBytes);
 // it cannot be opened (the error number of the system error), and error 75
 // (Path/File access error) when it is not a regular file or is larger.
 std::string ReadRegularFileOrFail(std::string_view name, int64_t maxBytes);
+// The same read, with the test of RegularFileProblem in the same steps (one
+// look-up of the name, one open): a file that fails the test gives nullopt
+// and problem says why, as RegularFileProblem would; a read that fails once
+// the file is open, or a file that grows past maxBytes meanwhile, is the
+// trapped failure ReadRegularFileOrFail raises.
+std::optional<std::string> ReadRegularFileIfUsable(std::string_view name, int64_t maxBytes,
+                                                   std::string& problem);
 
 // Splits text into lines: CR LF ends a line, and so does a lone LF; a final
 // line without an end counts. At most maxLines lines (0 = all).

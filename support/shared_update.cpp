@@ -9,6 +9,7 @@
 
 #include "kivo/files.h"
 #include "support/failure.h"
+#include "support/file_lock.h"
 #include "support/files.h"
 
 namespace door {
@@ -24,19 +25,15 @@ std::string LockNameOf(const std::string& path) {
   return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lck";
 }
 
-// An exclusive fcntl lock held for as long as it lives; the process's end
-// (a kill included) lets it go.
+// An exclusive lock on the whole lock file, of the one kind the door takes
+// on every file it shares (file_lock.h), held for as long as it lives; the
+// process's end (a kill included) lets it go.
 class ExclusiveLock {
  public:
   explicit ExclusiveLock(const std::string& lockPath) {
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) FailForPath(errno, lockPath);
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    while (::fcntl(fd_, F_SETLKW, &lock) != 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
+    if (const int err = WaitForFileLock(fd_, F_WRLCK, 0, 0)) {
       ::close(fd_);
       fd_ = -1;
       FailFromErrno(err);

@@ -362,6 +362,13 @@ TEST_F(DoorTest, BoundedReadTakesOnlyRegularFilesWithinTheBound) {
       EXPECT_EQ(ReadRegularFileOrFail(c.name, c.bound), "12345");
     });
     EXPECT_EQ(f.errorNumber, c.error);
+    // The check and the read in one open: the same answer, and for a file
+    // it refuses the reason the check alone gives.
+    std::string problem;
+    const auto text = ReadRegularFileIfUsable(c.name, c.bound, problem);
+    EXPECT_EQ(text.has_value(), c.error == 0);
+    if (text) EXPECT_EQ(*text, "12345");
+    EXPECT_EQ(problem, RegularFileProblem(c.name, c.bound));
   }
 }
 

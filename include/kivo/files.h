@@ -74,7 +74,8 @@ void AppendSharedFile(std::string_view name, std::string_view bytes,
 // and replaces the file whole with what edit returns (written beside it,
 // then renamed over it). Two nodes changing it at once both land, one after
 // the other; a node killed half way leaves the old file or the new, never a
-// torn one. edit should be quick: every other node waits for it.
+// torn one. edit should be quick: every other node waits for it. It must
+// not change the same file itself: the lock would wait for itself.
 void UpdateSharedFile(std::string_view name,
                       const std::function<std::string(std::string_view)>& edit);
 
