@@ -61,6 +61,10 @@ struct TestCall::State {
   std::deque<std::optional<std::string>> answers;  // nullopt: the caller hangs up
   int probesAnswered = 0;
   int answersSent = 0;
+  // Start-up's waits (the terminal probes) are no key waits: the caller's
+  // answers are for the door's body only, or a terminal that does not
+  // answer a probe would see its first answer thrown away with the probe.
+  bool bodyRunning = false;
   std::function<void(int)> beforeAnswer;
 
   // Runs after every wait of the door, the clock already moved on.
@@ -71,7 +75,8 @@ struct TestCall::State {
       ++probesAnswered;
       return;
     }
-    if (answers.empty() || !link->incoming.empty() || !link->arriving.empty()) return;
+    if (!bodyRunning || answers.empty() || !link->incoming.empty() || !link->arriving.empty())
+      return;
     if (beforeAnswer) beforeAnswer(answersSent);
     ++answersSent;
     if (answers.front())
@@ -114,7 +119,13 @@ int TestCall::Run(const DoorIdentity& identity, const DoorBody& body, std::strin
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  return RunDoorProgramOn(static_cast<int>(words.size()), argv.data(), identity, body,
+  State* state = state_.get();
+  state->bodyRunning = false;
+  const DoorBody inBody = [state, &body] {
+    state->bodyRunning = true;
+    body();
+  };
+  return RunDoorProgramOn(static_cast<int>(words.size()), argv.data(), identity, inBody,
                           CallPlatform::kInProcessTest);
 }
 

@@ -5,7 +5,9 @@
 //
 // The caller's screen is 80 columns by 23 rows, positions 1-based; rows 24
 // and 25 of the local screen belong to the sysop's status line. A caller
-// without ANSI never receives an escape sequence: text goes out plain.
+// without ANSI never receives an escape sequence from these routines (only
+// the start-up's cursor-position probe, ESC[6n, which finds that out): text
+// goes out plain.
 //
 // Every routine here is one step for the carrier watch: a hang-up met while
 // it sends is dealt with when it returns (the call ends there, its drop file

@@ -47,7 +47,10 @@ using DoorBody = std::function<void()>;
 // caller, finds out what the caller's terminal shows (ANSI, colour, UTF-8),
 // then runs body. A body that returns ends the call normally
 // (DoorExit(ExitAnswer::kNormal)). A failure the body does not handle is
-// reported on the local screen and in JMBLIN.ERR and ends the program.
+// reported on the local screen and in JMBLIN.ERR and ends the program; a
+// C++ exception goes there as an error number for its kind
+// (std::runtime_error 5, std::bad_alloc 7, std::out_of_range 9), without
+// its message.
 //
 // Exit codes for the board: 0 after a normal end, a hang-up, the time limit,
 // a failure; after DoorExit(ExitAnswer::kLogOff) 62 (1 for CALLINFO.BBS

@@ -70,7 +70,8 @@ class TestCall {
   // The caller's answers: each text is sent the next time the door waits
   // for a key with nothing left to read (a door may discard keys typed
   // ahead, as a board's caller cannot type before the prompt). "\r" is
-  // ENTER.
+  // ENTER. The first goes to the first wait of the door's body: start-up's
+  // waits for the terminal's answers take none.
   void CallerTypes(std::initializer_list<std::string_view> answers);
   // Called just before answer n (0 for the first of CallerTypes) is sent,
   // with the door waiting for it: the moment to look at the screens.

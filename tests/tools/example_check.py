@@ -18,7 +18,9 @@ import tempfile
 
 def run(command, **kwargs):
     print("+", " ".join(command), flush=True)
-    answer = subprocess.run(command, capture_output=True, text=True, timeout=280, **kwargs)
+    # A failing test may print what the door sent: PC characters, not UTF-8.
+    answer = subprocess.run(command, capture_output=True, text=True, errors="replace", timeout=280,
+                            **kwargs)
     if answer.returncode != 0:
         print(answer.stdout[-6000:])
         print(answer.stderr[-6000:])

@@ -80,6 +80,17 @@ TEST(WallCall, AHangUpAtThePromptWritesNothingAndGivesTheDropFileBack) {
   EXPECT_EQ(call.CallerText().find("Thank you for using"), std::string::npos);
 }
 
+// A caller whose terminal does not answer the ANSI probe: the probe's wait
+// at start-up is no key wait, so the caller's first answer is the wall's.
+TEST(WallCall, ACallerWithoutAnsiGetsTheLineOnTheWall) {
+  TestCall call({.ansi = false});
+  call.CallerTypes({"Plain text here\r", "\r"});
+  EXPECT_EQ(call.Run(wall::Identity(), wall::Call), 0);
+  EXPECT_EQ(call.ReadFile(wall::kWallFile), "JOHN Q PUBLIC\tPlain text here\r\n");
+  EXPECT_NE(call.CallerText().find("Your line is on the wall, JOHN."), std::string::npos)
+      << call.CallerText();
+}
+
 TEST(WallFile, KeepsTheLatestLinesAndNeverABrokenOne) {
   std::string file;
   for (size_t i = 0; i < wall::kKeptLines + 5; ++i)
