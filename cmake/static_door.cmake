@@ -36,7 +36,7 @@ endif()
 # program's unwind entries: about 11 million instructions of a call's 13.
 # The start files of a plain static link register those entries, and the
 # unwinder sorts them all before its first search. Linked with the start
-# files of a dynamic one (static_door.specs) and a PT_GNU_EH_FRAME header,
+# files of a dynamic one (static_door_start_files.gcc) and a PT_GNU_EH_FRAME header,
 # the static binary registers nothing and the unwinder binary-searches the
 # header's table instead. A static PIE finds its frames the same way, but it
 # writes the relocations it applies to itself at its start into pages that
@@ -47,10 +47,10 @@ endif()
 set(door_static_link -static)
 if(door_static_reason STREQUAL "")
   include(CheckCXXSourceRuns)
-  set(door_specs "${CMAKE_CURRENT_LIST_DIR}/static_door.specs")
-  foreach(candidate "-static;-specs=${door_specs};-Wl,--eh-frame-hdr"
+  set(door_start_files "${CMAKE_CURRENT_LIST_DIR}/static_door_start_files.gcc")
+  foreach(candidate "-static;-specs=${door_start_files};-Wl,--eh-frame-hdr"
                     "-static-pie;-Wl,-z,pack-relative-relocs" "-static-pie")
-    string(REPLACE "${door_specs}" "specs" door_check "${candidate}")
+    string(REPLACE "${door_start_files}" "start_files" door_check "${candidate}")
     string(MAKE_C_IDENTIFIER "DOOR_RUNS_LINKED_${door_check}" door_check)
     set(CMAKE_REQUIRED_LINK_OPTIONS ${candidate})
     set(CMAKE_REQUIRED_LIBRARIES ${NCURSESW_LIBRARIES})

@@ -49,6 +49,20 @@ class Failure(Exception):
     pass
 
 
+
+def strace_can_trace():
+    """None when strace is here and may trace, else why not (the tests that
+    hold or count the door's system calls skip then)."""
+    if not shutil.which("strace"):
+        return "strace is not installed"
+    try:
+        done = subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return f"strace does not run: {e}"
+    return None if done.returncode == 0 else "strace cannot trace here (ptrace refused)"
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

@@ -7,7 +7,6 @@ strace for the page; the calls are counted, not timed."""
 
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -20,17 +19,6 @@ SKIP = 77
 BLOCK = 256
 LINE = b"\x1b[1;33m" + b"\xdb" * 60 + b"\x1b[0m\r\n"
 END = b"\x1b[0;32mend of the long page"
-
-
-def strace_can_trace():
-    if not shutil.which("strace"):
-        return "strace is not installed"
-    try:
-        done = subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
-    except (OSError, subprocess.TimeoutExpired) as e:
-        return f"strace does not run: {e}"
-    return None if done.returncode == 0 else "strace cannot trace here (ptrace refused)"
 
 
 def traced(pid):
@@ -90,7 +78,7 @@ def test(kivo, demo_dir):
 
 
 def main():
-    reason = strace_can_trace()
+    reason = h.strace_can_trace()
     if reason:
         print(f"SKIP: {reason}")
         return SKIP

@@ -15,7 +15,6 @@ hold was over) is run again."""
 
 import os
 import platform
-import shutil
 import signal
 import subprocess
 import sys
@@ -36,17 +35,6 @@ SIGINT_BIT = 1 << (signal.SIGINT - 1)
 
 class Missed(Exception):
     """The Ctrl-C did not reach the door before its handlers: no verdict."""
-
-
-def strace_can_trace():
-    if not shutil.which("strace"):
-        return "strace is not installed"
-    try:
-        done = subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
-    except (OSError, subprocess.TimeoutExpired) as e:
-        return f"strace does not run: {e}"
-    return None if done.returncode == 0 else "strace cannot trace here (ptrace refused)"
 
 
 def door_pid(strace_pid, kivo):
@@ -122,7 +110,7 @@ def built_with_sanitizers(kivo):
 
 def test(kivo, demo_dir):
     number = RT_SIGACTION.get(platform.machine())
-    problem = strace_can_trace()
+    problem = h.strace_can_trace()
     if number is None:
         problem = f"no rt_sigaction number known for {platform.machine()}"
     if built_with_sanitizers(kivo):

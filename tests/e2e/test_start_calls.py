@@ -67,7 +67,7 @@ def test(kivo, demo_dir):
 
 
 def main():
-    reason = blocks.strace_can_trace()
+    reason = h.strace_can_trace()
     if reason:
         print(f"SKIP: {reason}")
         return blocks.SKIP
